@@ -1,0 +1,165 @@
+#include "PluginProcessor.h"
+
+using namespace vexildelay;
+
+VexilAudioProcessor::VexilAudioProcessor()
+    : AudioProcessor(BusesProperties()
+                         .withInput("Input", juce::AudioChannelSet::stereo(), true)
+                         .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts(*this, nullptr, "Parameters", createParameterLayout())
+{
+    for (int slot = 0; slot < 2; ++slot)
+        for (int p = 0; p < ParamIds::kNumSlotParams; ++p)
+            rawValues[(size_t) (slot * ParamIds::kNumSlotParams + p)] =
+                apvts.getRawParameterValue(juce::String(ParamIds::kSlotPrefixes[slot]) + ParamIds::kSlotSuffixes[p]);
+
+    for (int g = 0; g < ParamIds::kNumGlobalParams; ++g)
+        rawValues[(size_t) (2 * ParamIds::kNumSlotParams + g)] = apvts.getRawParameterValue(ParamIds::kGlobalIds[g]);
+
+    for (auto* value : rawValues)
+        jassert(value != nullptr);
+}
+
+VexilAudioProcessor::~VexilAudioProcessor() = default;
+
+void VexilAudioProcessor::prepareToPlay(double sampleRate, int)
+{
+    engine.Init((float) sampleRate);
+}
+
+void VexilAudioProcessor::releaseResources() {}
+
+bool VexilAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+        return false;
+    return layouts.getMainInputChannelSet() == out;
+}
+
+SlotParams VexilAudioProcessor::readSlotParams(int slot) const
+{
+    using S = ParamIds::SlotParam;
+    const auto value = [this, slot](S p) { return rawSlot(slot, p); };
+    const auto index = [&value](S p) { return (int) (value(p) + 0.5f); };
+    const auto on = [&value](S p) { return value(p) > 0.5f; };
+
+    SlotParams s;
+    s.algo = index(S::algo);
+    s.time = value(S::time);
+    s.subdiv = index(S::subdiv);
+    s.feedback = value(S::feedback);
+    s.modRate = value(S::modRate);
+    s.modDepth = value(S::modDepth);
+    s.wet = value(S::wet);
+    s.dry = value(S::dry);
+    s.tone = value(S::tone);
+    s.lowCut = value(S::lowcut);
+    s.highCut = value(S::highcut);
+    s.tail = value(S::tail);
+    s.pan = value(S::pan);
+    s.enabled = on(S::enable);
+    s.pingPong = on(S::pingpong);
+    s.reverse = on(S::reverse);
+    s.duck = value(S::duck);
+    s.pitch = value(S::pitch);
+    s.density = value(S::density);
+    s.pattern = value(S::pattern);
+    s.sweep = value(S::sweep);
+    s.saturation = value(S::saturation);
+    s.subdivB = index(S::subdivB);
+    s.feedbackB = value(S::feedbackB);
+    s.delayMix = value(S::delayMix);
+    s.filter = value(S::filter);
+    s.output = value(S::output);
+    s.octEnabled = on(S::octEnable);
+    s.octMode = index(S::octMode);
+    s.octLevel = value(S::octLevel);
+    s.octDry = value(S::octDry);
+    s.octFeedback = value(S::octFeedback);
+    return s;
+}
+
+void VexilAudioProcessor::updateEngineParams()
+{
+    using G = ParamIds::GlobalParam;
+    engine.SetSpillover(rawGlobal(G::spillover) > 0.5f, rawGlobal(G::spillFadeIn), rawGlobal(G::spillTailMs));
+    engine.routing = (int) (rawGlobal(G::routing) + 0.5f) == 1 ? 1 : 0;
+    engine.masterBypass = rawGlobal(G::masterBypass) > 0.5f;
+    engine.masterLevel = rawGlobal(G::masterLevel);
+    engine.SlotA().UpdateParams(readSlotParams(0));
+    engine.SlotB().UpdateParams(readSlotParams(1));
+}
+
+void VexilAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numInputs = getTotalNumInputChannels();
+    const int numOutputs = getTotalNumOutputChannels();
+    const int numSamples = buffer.getNumSamples();
+    for (int ch = numInputs; ch < numOutputs; ++ch)
+        buffer.clear(ch, 0, numSamples);
+
+    updateEngineParams();
+
+    const int numChannels = buffer.getNumChannels();
+    if (numChannels == 0)
+        return;
+
+    float* left = buffer.getWritePointer(0);
+    float* right = (numChannels > 1) ? buffer.getWritePointer(1) : nullptr;
+    const bool stereoIn = numInputs >= 2 && right != nullptr;
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const float inL = left[n];
+        const float inR = stereoIn ? right[n] : inL;
+        float outL = 0.0f, outR = 0.0f;
+        engine.Process(inL, inR, outL, outR);
+        left[n] = outL;
+        if (right != nullptr)
+            right[n] = outR;
+    }
+}
+
+juce::AudioProcessorEditor* VexilAudioProcessor::createEditor()
+{
+    // The generic editor lists every parameter until the custom editor is built.
+    return new juce::GenericAudioProcessorEditor(*this);
+}
+
+void VexilAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    const auto state = apvts.copyState();
+    if (const auto xml = state.createXml())
+        copyXmlToBinary(*xml, destData);
+}
+
+void VexilAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary(data, sizeInBytes);
+    if (xml != nullptr && xml->hasTagName(apvts.state.getType()))
+        apvts.replaceState(juce::ValueTree::fromXml(*xml));
+}
+
+float VexilAudioProcessor::getParameterValue(const juce::String& id) const
+{
+    if (const auto* value = apvts.getRawParameterValue(id))
+        return value->load();
+    return 0.0f;
+}
+
+void VexilAudioProcessor::setParameterValue(const juce::String& id, float plainValue)
+{
+    auto* param = apvts.getParameter(id);
+    if (param == nullptr)
+        return;
+    param->setValueNotifyingHost(param->convertTo0to1(plainValue));
+}
+
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VexilAudioProcessor();
+}

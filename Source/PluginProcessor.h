@@ -1,0 +1,80 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "ParameterIds.h"
+#include "dsp/VexilEngine.h"
+
+// The host-facing processor: the parameter tree, the two-slot engine held by value (about 54 MiB,
+// so always create it on the heap), block processing and state.
+class VexilAudioProcessor : public juce::AudioProcessor
+{
+public:
+    VexilAudioProcessor();
+    ~VexilAudioProcessor() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    static juce::String getPot1Label(int algo);
+    static juce::String getPot2Label(int algo);
+
+    static const juce::StringArray algorithmNames;
+    static const juce::StringArray subdivNames;
+    static const juce::StringArray octaveModes;
+    static const juce::StringArray routingModes;
+    static const juce::StringArray midiChannelNames;
+
+    void prepareToPlay(double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    const juce::String getName() const override { return "Vexil Delay"; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 10.0; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return {}; }
+    void changeProgramName(int, const juce::String&) override {}
+
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    // Plain-value access by parameter ID; unknown IDs read as 0 and are ignored on write.
+    float getParameterValue(const juce::String& id) const;
+    void setParameterValue(const juce::String& id, float plainValue);
+
+    void updateEngineParams();
+
+    vexildelay::VexilEngine& getEngine() { return engine; }
+
+    juce::AudioProcessorValueTreeState apvts;
+
+private:
+    // The tree's atomic raw values, looked up once instead of by string on every block.
+    float raw(int index) const { return rawValues[(size_t) index]->load(std::memory_order_relaxed); }
+    float rawSlot(int slot, vexildelay::ParamIds::SlotParam p) const
+    {
+        return raw(slot * vexildelay::ParamIds::kNumSlotParams + p);
+    }
+    float rawGlobal(vexildelay::ParamIds::GlobalParam p) const
+    {
+        return raw(2 * vexildelay::ParamIds::kNumSlotParams + p);
+    }
+    vexildelay::SlotParams readSlotParams(int slot) const;
+
+    vexildelay::VexilEngine engine;
+    std::array<std::atomic<float>*, vexildelay::ParamIds::kNumParams> rawValues {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VexilAudioProcessor)
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "OnePole.h"
+#include "ReverseReader.h"
+#include "StereoLine.h"
+#include "TimeHeads.h"
+
+namespace vexildelay
+{
+
+// Clean stereo echo: one modulated read head per channel on a full-bandwidth line, a darkening
+// one-pole on the repeats only, ping-pong cross-feed and a two-grain reverse mode.
+class DigitalDelay
+{
+public:
+    void Init(float sampleRate);
+    void Reset();
+
+    void SetTimeMs(float ms, bool immediate) { time.SetTarget(ms, immediate); }
+    void SetFeedback(float v);
+    void SetModRate(float v);   // 0.05 Hz to 8 Hz
+    void SetModDepth(float v);  // 0 to 10 ms
+    void SetTone(float v);      // repeats darken from 20 kHz down to 2 kHz
+    void SetPingPong(bool on) { pingPong = on; }
+    void SetReverse(bool on);
+
+    void Process(float inL, float inR, float& outL, float& outR);
+    void WriteDry(float inL, float inR);
+
+    const QueltCore_DSP::DelayTime& Time() const { return time; }
+
+private:
+    QueltCore_DSP::StereoLine lines;
+    QueltCore_DSP::OnePole tone[2];
+    float lfoPhase[2] = { 0.0f, 0.25f };
+    QueltCore_DSP::ReverseReader reverseRead[2];
+    float sampleRate = 48000.0f;
+    QueltCore_DSP::DelayTime time;
+    float feedback = 0.35f;
+    float modDepth = 0.0f;  // samples
+    float modRate = 0.0f;   // phase increment per sample
+    bool pingPong = false;
+    bool reverse = false;
+};
+
+} // namespace vexildelay

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "DelayLine.h"
+#include "DspMath.h"
+
+namespace QueltCore_DSP
+{
+
+// The left and right lines every algorithm carries, with the two ways they are written.
+struct StereoLine
+{
+    Line channel[2];
+
+    void Clear() noexcept
+    {
+        channel[0].Clear();
+        channel[1].Clear();
+    }
+
+    // An inaudible algorithm keeps its lines current with the raw input.
+    void PushRaw(float inL, float inR) noexcept
+    {
+        channel[0].Push(inL);
+        channel[1].Push(inR);
+    }
+
+    // Input plus feedback, crossed over when ping-pong is on, bounded by the write clamp.
+    void PushWithFeedback(float inL, float inR, const float (&fb)[2], bool pingPong) noexcept
+    {
+        const int p = pingPong ? 1 : 0;
+        channel[0].Push(WriteClamp(inL + fb[p]));
+        channel[1].Push(WriteClamp(inR + fb[1 - p]));
+    }
+};
+
+} // namespace QueltCore_DSP

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "DelayLine.h"
+
+namespace QueltCore_DSP
+{
+
+// When false, every delay-time change glides; nothing switches it at run time.
+extern bool gTimeCut;
+
+// Two read heads for one delay time: head A is the settled one, head B is faded in after a jump.
+// Times are in samples.
+struct TimeHeads
+{
+    float timeA = 0.0f;
+    float timeB = 0.0f;
+    float target = 0.0f;
+    float fade = 1.0f;      // 1 means no cross-fade is running
+    float fadeStep = 0.0f;  // 40 ms fade
+    float gainA = 1.0f;
+    float gainB = 0.0f;
+};
+
+// A delay time as the algorithms use it: the heads, the 30 ms glide, the effective time and the
+// last request. Jumps cross-fade over 40 ms with equal-power gains; everything else glides.
+class DelayTime
+{
+public:
+    void Init(float sampleRate, float initialSamples) noexcept;
+
+    // ms is clamped to 20..2000. With immediate set a change of 1 % or more jumps.
+    void SetTarget(float ms, bool immediate) noexcept;
+
+    // Once per sample, before any read.
+    void Advance() noexcept;
+
+    float Now() const noexcept { return timeNow; }
+    float Requested() const noexcept { return requested; }
+    bool Fading() const noexcept { return heads.fade < 1.0f; }
+    const TimeHeads& Heads() const noexcept { return heads; }
+
+private:
+    TimeHeads heads;
+    float glide = 0.0f;
+    float timeNow = 0.0f;
+    float requested = 0.0f;
+    float sampleRate = 48000.0f;
+};
+
+// Hermite read through both heads, each at ratio x time + offset, cross-faded while a jump runs.
+float ReadHeads(const Line& line, const TimeHeads& heads, float ratio, float offset) noexcept;
+
+} // namespace QueltCore_DSP

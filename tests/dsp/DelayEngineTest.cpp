@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "DspTestUtils.h"
+#include "dsp/DelayEngine.h"
+
+using namespace vexiltest;
+using vexildelay::DelayEngine;
+
+namespace
+{
+constexpr float kRate = 48000.0f;
+
+// The knob position that stands for a base time in ms.
+float knobFor(float ms) { return std::log(ms / 20.0f) / std::log(100.0f); }
+
+class DelayEngineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        engine = std::make_unique<DelayEngine>();
+        engine->Init(kRate);
+        engine->SetFeedback(0.0f);
+    }
+
+    void run(int samples, float in = 0.0f)
+    {
+        float l, r;
+        for (int n = 0; n < samples; ++n)
+            engine->Process(in, in, l, r);
+    }
+
+    std::unique_ptr<DelayEngine> engine;
+};
+} // namespace
+
+TEST_F(DelayEngineTest, InitSends400MsAndTheDottedEighthToTheSecondHead)
+{
+    EXPECT_FLOAT_EQ(engine->BaseTimeMs(), 400.0f);
+    EXPECT_FLOAT_EQ(engine->TimeMs(), 400.0f);
+    EXPECT_FLOAT_EQ(engine->TimeBMs(), 300.0f);
+    EXPECT_FLOAT_EQ(engine->DigitalAlgo().Time().Requested(), 19200.0f);
+}
+
+TEST_F(DelayEngineTest, TimeKnobAndSubdivisionMapToMilliseconds)
+{
+    struct Case { float knob; std::uint8_t subdiv; float expectedMs; };
+    const Case cases[] = {
+        { 0.5f, 2, 200.0f },     // 20 x 100^0.5
+        { 0.35f, 2, 100.237f },  // the default knob
+        { 0.0f, 2, 20.0f },
+        { 1.0f, 2, 2000.0f },
+        { 0.5f, 0, 400.0f },     // "1/2" doubles
+        { 1.0f, 0, 2000.0f },    // clamped at 2 s
+        { 0.0f, 9, 20.0f },      // "1/16T" of 20 ms, clamped at 20 ms
+        { 0.5f, 8, 37.5f },      // "1/16." is 0.1875
+        { 0.5f, 4, 133.33334f }, // "1/4T"
+    };
+    for (const auto& c : cases)
+    {
+        engine->Init(kRate);
+        engine->SetSubdiv(c.subdiv);
+        engine->SetTimeV01(c.knob);
+        EXPECT_NEAR(engine->TimeMs(), c.expectedMs, 0.01f) << "knob " << c.knob << " subdiv " << int(c.subdiv);
+    }
+}
+
+TEST_F(DelayEngineTest, SecondHeadTimeFollowsItsOwnSubdivision)
+{
+    engine->SetTimeV01(0.5f);
+    engine->SetSubdivB(7);
+    EXPECT_NEAR(engine->TimeBMs(), 50.0f, 0.01f);
+    engine->SetSubdivB(12); // out of the table: ignored
+    EXPECT_NEAR(engine->TimeBMs(), 50.0f, 0.01f);
+}
+
+TEST_F(DelayEngineTest, SmallKnobMovesGlideAndLargeStepsJumpOnlyAfterA150MsPause)
+{
+    const auto& time = engine->DigitalAlgo().Time();
+
+    engine->SetTimeV01(knobFor(400.0f));
+    run(2000); // let the jump from Init's 400 ms (none here) settle
+    engine->SetTimeV01(knobFor(410.0f)); // 2.5 %: glide
+    EXPECT_FALSE(time.Fading());
+
+    run(100); // only ~2 ms after the last change
+    engine->SetTimeV01(knobFor(500.0f));
+    EXPECT_FALSE(time.Fading()) << "a big step while the knob is turning glides";
+
+    run(7200); // 150 ms of quiet
+    engine->SetTimeV01(knobFor(700.0f));
+    EXPECT_TRUE(time.Fading());
+}
+
+TEST_F(DelayEngineTest, SubdivisionChangeAlwaysAllowsAJump)
+{
+    engine->SetTimeV01(knobFor(400.0f));
+    engine->SetSubdiv(5);
+    EXPECT_TRUE(engine->DigitalAlgo().Time().Fading());
+}
+
+TEST_F(DelayEngineTest, OutOfRangeOrUnchangedAlgorithmIsIgnored)
+{
+    engine->SetAlgo(static_cast<DelayEngine::Algo>(9));
+    EXPECT_EQ(engine->CurrentAlgo(), DelayEngine::Digital);
+    EXPECT_FALSE(engine->Fading());
+    engine->SetAlgo(DelayEngine::Digital);
+    EXPECT_FALSE(engine->Fading());
+}
+
+TEST_F(DelayEngineTest, AlgorithmChangeWithoutTailIsA40MsCrossFade)
+{
+    engine->SetTailTime(0.0f);
+    engine->SetAlgo(DelayEngine::Multitap);
+    ASSERT_TRUE(engine->Fading());
+    int n = 0;
+    while (engine->Fading() && n < 5000)
+    {
+        run(1);
+        ++n;
+    }
+    EXPECT_NEAR(n, 1920, 1);
+    EXPECT_EQ(engine->CurrentAlgo(), DelayEngine::Multitap);
+}
+
+TEST_F(DelayEngineTest, AlgorithmChangeRingsOutForTheTailOfThePreviousBlock)
+{
+    engine->SetTailTime(1.0f); // 10 s
+    engine->SetAlgo(DelayEngine::Band);
+    engine->SetTailTime(0.0f); // a later tail change does not shorten the running ring-out
+    EXPECT_EQ(engine->PrevTailCount(), 480000);
+    run(479999);
+    EXPECT_TRUE(engine->Fading());
+    run(1);
+    EXPECT_FALSE(engine->Fading());
+}
+
+TEST_F(DelayEngineTest, SwitchedOffSlotPlaysItsTailForTheTailTime)
+{
+    engine->Init(44100.0f);
+    engine->SetFeedback(0.9f);
+    engine->SetTailTime(0.5f);
+    run(44100, 0.5f); // fill the loop
+    engine->SetActive(false);
+    EXPECT_EQ(engine->BypassTailCount(), 220500);
+
+    float l = 0.0f, r = 0.0f, lastNonZero = 0.0f;
+    for (int n = 0; n < 220500; ++n)
+    {
+        engine->ProcessBypassTail(l, r);
+        if (l != 0.0f)
+            lastNonZero = static_cast<float>(n);
+    }
+    EXPECT_GT(lastNonZero, 200000.0f);
+    engine->ProcessBypassTail(l, r);
+    EXPECT_EQ(l, 0.0f);
+    EXPECT_EQ(r, 0.0f);
+    EXPECT_EQ(engine->BypassTailCount(), 0);
+
+    engine->SetActive(true);
+    engine->SetActive(false);
+    engine->SetActive(true); // switching on ends a tail at once
+    EXPECT_EQ(engine->BypassTailCount(), 0);
+}
+
+TEST_F(DelayEngineTest, WetCornerFrequenciesFollowTheCutKnobs)
+{
+    // An impulse echo at exactly 400 ms passes low cut then high cut:
+    // first wet sample = (1 - gLow) x gHigh.
+    struct Case { float lowCut, highCut, lowHz, highHz; };
+    const Case cases[] = {
+        { 0.0f, 0.0f, 20.0f, 20000.0f },
+        { 1.0f, 0.0f, 1000.0f, 20000.0f },
+        { 0.0f, 1.0f, 20.0f, 500.0f },
+        { 0.5f, 0.5f, 141.42136f, 3162.2776f },
+    };
+    for (const auto& c : cases)
+    {
+        engine->Init(kRate);
+        engine->SetFeedback(0.0f);
+        engine->SetWetLevel(1.0f);
+        engine->SetDryLevel(0.0f);
+        engine->SetLowCut(c.lowCut);
+        engine->SetHighCut(c.highCut);
+
+        float l = 0.0f, r = 0.0f;
+        for (int n = 0; n <= 19200; ++n)
+            engine->Process(n == 0 ? 1.0f : 0.0f, 0.0f, l, r);
+
+        const float gLow = 1.0f - std::exp(-6.2831855f * c.lowHz / kRate);
+        const float gHigh = 1.0f - std::exp(-6.2831855f * c.highHz / kRate);
+        EXPECT_NEAR(l, (1.0f - gLow) * gHigh, 1e-5f) << "low " << c.lowCut << " high " << c.highCut;
+    }
+}
+
+TEST_F(DelayEngineTest, DuckingActsOnlyOnTheFirstThreeAlgorithms)
+{
+    const auto wetUnderInput = [this](DelayEngine::Algo algo) {
+        engine->Init(kRate);
+        engine->SetTailTime(0.0f);
+        engine->SetAlgo(algo);
+        engine->SetFeedback(0.0f);
+        engine->SetDryLevel(0.0f);
+        engine->SetWetLevel(1.0f);
+        engine->SetDuck(1.0f);
+        float l = 0.0f, r = 0.0f, peak = 0.0f;
+        const auto in = sine(19200 + 4800, 1000.0f, kRate, 0.5f);
+        for (std::size_t n = 0; n < in.size(); ++n)
+        {
+            engine->Process(in[n], in[n], l, r);
+            if (n > 19200 + 2400)
+                peak = std::max(peak, std::fabs(l));
+        }
+        return peak;
+    };
+
+    EXPECT_LT(wetUnderInput(DelayEngine::Digital), 0.05f);
+    EXPECT_GT(wetUnderInput(DelayEngine::Granular), 0.2f);
+}
