@@ -24,6 +24,10 @@ VexilAudioProcessor::~VexilAudioProcessor() = default;
 
 void VexilAudioProcessor::prepareToPlay(double sampleRate, int)
 {
+    // The slots re-push their stored settings when initialised; hand them the current ones first,
+    // so a fresh instance starts at its set delay time instead of gliding there from the
+    // record defaults during its first block.
+    updateEngineParams();
     engine.Init((float) sampleRate);
 }
 

@@ -1,0 +1,54 @@
+#include <memory>
+
+#include "BenchUtils.h"
+#include "dsp/DigitalDelay.h"
+#include "dsp/VexilEngine.h"
+
+using namespace vexilbench;
+
+namespace
+{
+
+// One algorithm heard, as a slot plays it: the cost of Process alone.
+void BM_DigitalDelay(benchmark::State& state)
+{
+    auto delay = std::make_unique<vexildelay::DigitalDelay>();
+    delay->Init(static_cast<float>(kSampleRate));
+    delay->SetFeedback(0.45f);
+    delay->SetModDepth(0.2f);
+    delay->SetModRate(0.25f);
+    delay->SetTone(0.5f);
+    runAlgorithmSecond(state, *delay);
+}
+BENCHMARK(BM_DigitalDelay)->Unit(benchmark::kMillisecond);
+
+// An algorithm that is not heard only keeps its lines current.
+void BM_DigitalDelayWriteDry(benchmark::State& state)
+{
+    auto delay = std::make_unique<vexildelay::DigitalDelay>();
+    delay->Init(static_cast<float>(kSampleRate));
+    const auto& in = noiseSecond();
+    for (auto _ : state)
+    {
+        for (float x : in)
+            delay->WriteDry(x, -x);
+        benchmark::ClobberMemory();
+    }
+    reportPerSecondOfAudio(state);
+}
+BENCHMARK(BM_DigitalDelayWriteDry)->Unit(benchmark::kMillisecond);
+
+// The two-slot engine with each slot on the given algorithm.
+void BM_Engine(benchmark::State& state)
+{
+    auto engine = std::make_unique<vexildelay::VexilEngine>();
+    engine->Init(static_cast<float>(kSampleRate));
+    vexildelay::SlotParams p;
+    p.algo = static_cast<int>(state.range(0));
+    engine->SlotA().UpdateParams(p);
+    engine->SlotB().UpdateParams(p);
+    runAlgorithmSecond(state, *engine);
+}
+BENCHMARK(BM_Engine)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "AllocationCounter.h"
+#include "ProcessorTestUtils.h"
+
+using namespace vexiltest;
+
+namespace
+{
+std::vector<float> noise(int length, juce::int64 seed)
+{
+    juce::Random random(seed);
+    std::vector<float> x((size_t) length);
+    for (auto& v : x)
+        v = random.nextFloat() - 0.5f;
+    return x;
+}
+
+// Slot A alone, wet only, no modulation: the echo of an impulse is easy to find. In series a
+// switched-off slot B passes slot A's output unchanged.
+void isolateSlotA(VexilAudioProcessor& p)
+{
+    p.setParameterValue("routing", 1.0f);
+    p.setParameterValue("b_enable", 0.0f);
+    p.setParameterValue("a_dry", 0.0f);
+    p.setParameterValue("a_mod_depth", 0.0f);
+}
+
+std::size_t peakOf(const std::vector<float>& x)
+{
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < x.size(); ++i)
+        if (std::fabs(x[i]) > std::fabs(x[best]))
+            best = i;
+    return best;
+}
+} // namespace
+
+TEST(ProcessorAudio, FirstEchoOfTheDefaultTimeLandsAt100Ms)
+{
+    auto p = makeProcessor();
+    isolateSlotA(*p);
+    std::vector<float> in(9600, 0.0f);
+    in[0] = 1.0f;
+    const auto out = renderBlocks(*p, { in, in }, 512);
+    // 20 x 100^0.35 = 100.237 ms = 4811.4 samples at 48 kHz.
+    EXPECT_EQ(peakOf(out[0]), 4811u);
+    EXPECT_EQ(peakOf(out[1]), 4811u);
+}
+
+TEST(ProcessorAudio, MonoInputFeedsBothSidesOfTheEngine)
+{
+    auto mono = makeProcessor(48000.0, 1);
+    auto stereo = makeProcessor(48000.0, 2);
+    const auto in = noise(24000, 7);
+    const auto monoOut = renderBlocks(*mono, { in }, 512);
+    const auto stereoOut = renderBlocks(*stereo, { in, in }, 512);
+    EXPECT_EQ(monoOut[0], stereoOut[0]);
+}
+
+TEST(ProcessorAudio, OutputDoesNotDependOnTheBlockSize)
+{
+    const auto inL = noise(48000 * 2, 1);
+    const auto inR = noise(48000 * 2, 2);
+
+    auto reference = makeProcessor();
+    const auto expected = renderBlocks(*reference, { inL, inR }, 512);
+
+    const std::vector<std::function<int(int)>> schedules = {
+        [](int) { return 1; },
+        [](int) { return 64; },
+        [](int) { return 4096; },
+        [](int block) { return 1 + (block * 37) % 700; },
+    };
+    for (size_t i = 0; i < schedules.size(); ++i)
+    {
+        auto p = makeProcessor();
+        const auto out = renderBlocks(*p, { inL, inR }, schedules[i]);
+        EXPECT_EQ(out, expected) << "schedule " << i;
+    }
+}
+
+TEST(ProcessorAudio, EverySampleRateFrom22050To192000RunsFinite)
+{
+    for (double rate : { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
+    {
+        auto p = makeProcessor(rate);
+        p->setParameterValue("a_feedback", 1.0f);
+        p->setParameterValue("a_reverse", 1.0f);
+        p->setParameterValue("b_feedback", 1.0f);
+        const auto in = noise((int) rate, 3);
+        const auto out = renderBlocks(*p, { in, in }, 512);
+        bool finite = true;
+        float energy = 0.0f;
+        for (const auto& ch : out)
+            for (float v : ch)
+            {
+                finite = finite && std::isfinite(v);
+                energy += v * v;
+            }
+        EXPECT_TRUE(finite) << rate;
+        EXPECT_GT(energy, 0.0f) << rate;
+    }
+}
+
+TEST(ProcessorAudio, NonFiniteHostSamplesDoNotPoisonTheLines)
+{
+    auto p = makeProcessor();
+    p->setParameterValue("a_feedback", 0.9f);
+    auto in = noise(48000, 4);
+    in[100] = std::numeric_limits<float>::quiet_NaN();
+    in[200] = std::numeric_limits<float>::infinity();
+    const auto out = renderBlocks(*p, { in, in }, 256);
+    for (const auto& ch : out)
+        for (size_t i = 0; i < ch.size(); ++i)
+            ASSERT_TRUE(std::isfinite(ch[i])) << i;
+}
+
+TEST(ProcessorAudio, ProcessBlockAllocatesNothing)
+{
+    auto p = makeProcessor();
+    juce::AudioBuffer<float> buffer(2, 512);
+    juce::MidiBuffer midi;
+    const auto in = noise(512, 5);
+
+    // Parameter changes between blocks, as a host automates them, must not allocate either.
+    const char* ids[] = { "a_algo", "b_algo", "a_time", "b_subdiv", "a_enable", "routing", "master_bypass" };
+    for (int block = 0; block < 200; ++block)
+    {
+        if (block % 20 == 10)
+        {
+            const auto* id = ids[(block / 20) % 7];
+            auto* param = p->apvts.getParameter(id);
+            param->setValueNotifyingHost(param->getValue() > 0.5f ? 0.2f : 0.8f);
+        }
+        buffer.copyFrom(0, 0, in.data(), 512);
+        buffer.copyFrom(1, 0, in.data(), 512);
+        ScopedAllocationCount allocations;
+        p->processBlock(buffer, midi);
+        ASSERT_EQ(allocations.count(), 0u) << "block " << block;
+    }
+}

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "ProcessorTestUtils.h"
+
+using namespace vexiltest;
+
+namespace
+{
+std::vector<float> allNormalised(VexilAudioProcessor& p)
+{
+    std::vector<float> v;
+    for (auto* param : p.getParameters())
+        v.push_back(param->getValue());
+    return v;
+}
+
+// A legal non-default value for every parameter.
+void scramble(VexilAudioProcessor& p)
+{
+    juce::Random random(42);
+    for (auto* param : p.getParameters())
+    {
+        const auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(param);
+        const float plain = ranged->convertFrom0to1(random.nextFloat());
+        param->setValueNotifyingHost(ranged->convertTo0to1(plain));
+    }
+}
+} // namespace
+
+TEST(ProcessorState, SaveAndRestoreIntoAFreshProcessorReproducesEveryParameter)
+{
+    auto source = makeProcessor();
+    scramble(*source);
+    juce::MemoryBlock blob;
+    source->getStateInformation(blob);
+
+    auto restored = makeProcessor();
+    ASSERT_NE(allNormalised(*restored), allNormalised(*source));
+    restored->setStateInformation(blob.getData(), (int) blob.getSize());
+    EXPECT_EQ(allNormalised(*restored), allNormalised(*source));
+}
+
+TEST(ProcessorState, BlobIsTheParameterTreeAsXmlUnderParameters)
+{
+    auto processor = makeProcessor();
+    juce::MemoryBlock blob;
+    processor->getStateInformation(blob);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(blob.getData(), (int) blob.getSize());
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getTagName(), "Parameters");
+    EXPECT_EQ(xml->getNumChildElements(), 71);
+}
+
+TEST(ProcessorState, ForeignEmptyOrGarbageBlobsChangeNothing)
+{
+    auto processor = makeProcessor();
+    scramble(*processor);
+    const auto before = allNormalised(*processor);
+
+    juce::MemoryBlock foreign;
+    juce::XmlElement other("OtherPlugin");
+    other.createNewChildElement("PARAM")->setAttribute("id", "a_time");
+    juce::AudioProcessor::copyXmlToBinary(other, foreign);
+    processor->setStateInformation(foreign.getData(), (int) foreign.getSize());
+    EXPECT_EQ(allNormalised(*processor), before);
+
+    processor->setStateInformation(nullptr, 0);
+    EXPECT_EQ(allNormalised(*processor), before);
+
+    const char garbage[] = "not a state blob at all";
+    processor->setStateInformation(garbage, (int) sizeof garbage);
+    EXPECT_EQ(allNormalised(*processor), before);
+}
+
+TEST(ProcessorLayouts, MonoToMonoAndStereoToStereoOnly)
+{
+    auto processor = makeProcessor();
+    using Set = juce::AudioChannelSet;
+    struct Case { Set in, out; bool accepted; };
+    const Case cases[] = {
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::mono(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+        { Set::quadraphonic(), Set::quadraphonic(), false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add(c.in);
+        layout.outputBuses.add(c.out);
+        EXPECT_EQ(processor->checkBusesLayoutSupported(layout), c.accepted)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+}
+
+TEST(ProcessorIdentity, NameTailAndMidi)
+{
+    auto processor = makeProcessor();
+    EXPECT_EQ(processor->getName(), "Vexil Delay");
+    EXPECT_EQ(processor->getTailLengthSeconds(), 10.0);
+    EXPECT_TRUE(processor->acceptsMidi());
+    EXPECT_FALSE(processor->producesMidi());
+    EXPECT_FALSE(processor->isMidiEffect());
+    EXPECT_EQ(processor->getLatencySamples(), 0);
+    EXPECT_EQ(processor->getNumPrograms(), 1);
+    EXPECT_EQ(processor->getBus(true, 0)->getName(), "Input");
+    EXPECT_EQ(processor->getBus(false, 0)->getName(), "Output");
+}
