@@ -1,0 +1,90 @@
+#include "RenderOptions.h"
+
+#include "NumberParsing.h"
+
+namespace vexilrender
+{
+
+juce::String usageText()
+{
+    return "Usage: vexil-render [options] INPUT OUTPUT\n"
+           "\n"
+           "Runs an audio file through Vexil Delay offline and writes a 32-bit float WAV file\n"
+           "at the input's sample rate. INPUT may be WAV, AIFF or FLAC, mono or stereo.\n"
+           "\n"
+           "Options:\n"
+           "  --set ID=VALUE   set a parameter in its plain units, e.g. --set a_time=0.5,\n"
+           "                   --set a_algo=2, --set master_level=1.5 (repeatable)\n"
+           "  --block N        block size handed to the processor (default 512)\n"
+           "  --tail SECONDS   silence appended to the input so the echoes ring out (default 0)\n"
+           "  --help           show this text\n";
+}
+
+ParsedArguments parseArguments(const juce::StringArray& args)
+{
+    ParsedArguments result;
+    auto& o = result.options;
+    juce::StringArray positional;
+
+    const auto fail = [&result](const juce::String& message) {
+        result.error = message;
+        return result;
+    };
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        const auto needsValue = [&]() -> const juce::String* {
+            if (i + 1 >= args.size())
+                return nullptr;
+            return &args.getReference(++i);
+        };
+
+        if (arg == "--help" || arg == "-h")
+        {
+            o.showHelp = true;
+        }
+        else if (arg == "--set")
+        {
+            const auto* value = needsValue();
+            if (value == nullptr || ! value->contains("="))
+                return fail("--set needs ID=VALUE");
+            o.assignments.add(*value);
+        }
+        else if (arg == "--block")
+        {
+            const auto* value = needsValue();
+            const auto n = value != nullptr ? parseInteger(*value) : std::nullopt;
+            if (! n || *n < 1 || *n > 65536)
+                return fail("--block needs a whole number from 1 to 65536");
+            o.blockSize = *n;
+        }
+        else if (arg == "--tail")
+        {
+            const auto* value = needsValue();
+            const auto seconds = value != nullptr ? parseNumber(*value) : std::nullopt;
+            if (! seconds || *seconds < 0.0 || *seconds > 3600.0)
+                return fail("--tail needs a number of seconds from 0 to 3600");
+            o.tailSeconds = *seconds;
+        }
+        else if (arg.startsWith("--"))
+        {
+            return fail("unknown option " + arg.quoted() + " (see --help)");
+        }
+        else
+        {
+            positional.add(arg);
+        }
+    }
+
+    if (o.showHelp)
+        return result;
+    if (positional.size() != 2)
+        return fail("expected an input and an output file (see --help)");
+
+    o.inputPath = positional[0];
+    o.outputPath = positional[1];
+    return result;
+}
+
+} // namespace vexilrender

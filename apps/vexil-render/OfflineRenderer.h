@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+
+#include "RenderOptions.h"
+
+class VexilAudioProcessor;
+
+namespace vexilrender
+{
+
+struct RenderReport
+{
+    juce::String error;      // empty on success
+    juce::StringArray warnings;
+    juce::int64 framesWritten = 0;
+};
+
+// Hooks for the caller: `configure` runs after the input is known and the processor prepared,
+// before any audio (it may add errors); `progress` gets the share done (0..1) and the length
+// of the whole render in seconds.
+struct RenderHooks
+{
+    std::function<juce::String(VexilAudioProcessor&, juce::StringArray& warnings)> configure;
+    std::function<void(double done, double totalSeconds)> progress;
+};
+
+// Reads the input, runs it (plus the tail of silence) through a VexilAudioProcessor block by
+// block, and writes a 32-bit float WAV. The output appears only when everything succeeded.
+RenderReport renderFile(const RenderOptions& options, const RenderHooks& hooks);
+
+} // namespace vexilrender
