@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// Loads the built plug-in bundles exactly as a JUCE-based host does and plays them.
+namespace
+{
+struct Format
+{
+    const char* name;
+    std::function<std::unique_ptr<juce::AudioPluginFormat>()> make;
+    std::function<juce::String(juce::AudioPluginFormat&)> identifier;
+    // LV2 has fixed ports, no version string, and a JUCE host lists its parameters by name.
+    bool hasVersionAndHostOrder;
+};
+
+const Format kFormats[] = {
+    { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); },
+      [](juce::AudioPluginFormat&) { return juce::String(VEXIL_VST3_BUNDLE); }, true },
+    { "LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); },
+      [](juce::AudioPluginFormat& format) {
+          // The LV2 world knows plug-ins by URI once their bundle's folder has been searched.
+          const auto uris = format.searchPathsForPlugins(juce::FileSearchPath(VEXIL_LV2_BUNDLE_PARENT), true, false);
+          return uris.contains(VEXIL_LV2_URI) ? juce::String(VEXIL_LV2_URI) : juce::String();
+      }, false },
+};
+
+class PluginHostTest : public ::testing::TestWithParam<Format>
+{
+protected:
+    void SetUp() override
+    {
+        format = GetParam().make();
+        identifier = GetParam().identifier(*format);
+        ASSERT_TRUE(identifier.isNotEmpty()) << "the bundle was not found";
+        format->findAllTypesForFile(descriptions, identifier);
+        ASSERT_EQ(descriptions.size(), 1);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> instantiate(double rate = 48000.0, int block = 512)
+    {
+        juce::String error;
+        auto instance = format->createInstanceFromDescription(*descriptions[0], rate, block, error);
+        EXPECT_NE(instance, nullptr) << error;
+        return instance;
+    }
+
+    // Parameter changes reach an LV2 plug-in with the next block of audio, as in any LV2 host.
+    static void settle(juce::AudioPluginInstance& instance)
+    {
+        instance.prepareToPlay(48000.0, 512);
+        juce::AudioBuffer<float> block(2, 512);
+        block.clear();
+        juce::MidiBuffer midi;
+        instance.processBlock(block, midi);
+        instance.releaseResources();
+    }
+
+    static juce::AudioProcessorParameter* byName(juce::AudioPluginInstance& instance, const juce::String& name)
+    {
+        for (auto* p : instance.getParameters())
+            if (p->getName(100) == name)
+                return p;
+        return nullptr;
+    }
+
+    // Renders an impulse through the instance; returns the output channels.
+    static juce::AudioBuffer<float> playImpulse(juce::AudioPluginInstance& instance, int channels, int length)
+    {
+        instance.prepareToPlay(48000.0, 512);
+        juce::AudioBuffer<float> all(channels, length);
+        all.clear();
+        juce::MidiBuffer midi;
+        for (int start = 0; start < length; start += 512)
+        {
+            const int n = std::min(512, length - start);
+            juce::AudioBuffer<float> block(channels, n);
+            block.clear();
+            if (start == 0)
+                for (int ch = 0; ch < channels; ++ch)
+                    block.setSample(ch, 0, 1.0f);
+            instance.processBlock(block, midi);
+            for (int ch = 0; ch < channels; ++ch)
+                all.copyFrom(ch, start, block, ch, 0, n);
+        }
+        instance.releaseResources();
+        return all;
+    }
+
+    static int peakIndex(const juce::AudioBuffer<float>& b, int ch)
+    {
+        int best = 0;
+        for (int i = 1; i < b.getNumSamples(); ++i)
+            if (std::abs(b.getSample(ch, i)) > std::abs(b.getSample(ch, best)))
+                best = i;
+        return best;
+    }
+
+    std::unique_ptr<juce::AudioPluginFormat> format;
+    juce::String identifier;
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+};
+} // namespace
+
+TEST_P(PluginHostTest, DescribesItselfAsVexilDelayByQueltEffects)
+{
+    const auto& d = *descriptions[0];
+    EXPECT_EQ(d.name, "Vexil Delay");
+    EXPECT_EQ(d.manufacturerName, "Quelt Effects");
+    if (GetParam().hasVersionAndHostOrder)
+    {
+        EXPECT_EQ(d.version, "1.0.0");
+    }
+    EXPECT_FALSE(d.isInstrument);
+}
+
+TEST_P(PluginHostTest, ExposesTheSeventyOneParameters)
+{
+    auto instance = instantiate();
+    ASSERT_NE(instance, nullptr);
+
+    juce::StringArray names;
+    for (auto* p : instance->getParameters())
+        names.add(p->getName(100));
+
+    for (const char* expected : { "Delay A Enable", "Delay A Time", "Delay A Octave Feedback", "Delay B Enable",
+                                  "Delay B Algorithm", "Routing", "Spillover Tail Drain", "MIDI Channel",
+                                  "Master Bypass", "Master Level" })
+        EXPECT_TRUE(names.contains(expected)) << expected;
+
+    int ours = 0;
+    for (const auto& n : names)
+        if (n.startsWith("Delay A ") || n.startsWith("Delay B ") || n == "Routing" || n.startsWith("Spillover")
+            || n == "MIDI Channel" || n == "Master Bypass" || n == "Master Level")
+            ++ours;
+    EXPECT_EQ(ours, 71);
+    if (GetParam().hasVersionAndHostOrder)
+    {
+        EXPECT_EQ(names.indexOf("Delay A Enable"), 0);
+        EXPECT_LT(names.indexOf("Delay A Octave Feedback"), names.indexOf("Delay B Enable"));
+        EXPECT_LT(names.indexOf("Delay B Octave Feedback"), names.indexOf("Routing"));
+    }
+}
+
+TEST_P(PluginHostTest, PlaysTheFirstEchoAtTheSetTimeInStereoAndMono)
+{
+    for (int channels : { 2, 1 })
+    {
+        auto instance = instantiate();
+        ASSERT_NE(instance, nullptr);
+        const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add(set);
+        layout.outputBuses.add(set);
+        const bool layoutAccepted = instance->setBusesLayout(layout);
+        if (GetParam().hasVersionAndHostOrder)
+        {
+            ASSERT_TRUE(layoutAccepted) << channels;
+        }
+        // An LV2 host plays a mono track through the stereo ports with the same signal on both.
+        const int played = layoutAccepted ? channels : 2;
+
+        // Series with slot B off passes slot A's echo alone; no dry, no modulation.
+        byName(*instance, "Routing")->setValueNotifyingHost(1.0f);
+        byName(*instance, "Delay B Enable")->setValueNotifyingHost(0.0f);
+        byName(*instance, "Delay A Dry")->setValueNotifyingHost(0.0f);
+        byName(*instance, "Delay A Mod Depth")->setValueNotifyingHost(0.0f);
+
+        const auto out = playImpulse(*instance, played, 9600);
+        for (int ch = 0; ch < played; ++ch)
+        {
+            EXPECT_EQ(peakIndex(out, ch), 4811) << channels << " channels, channel " << ch;
+            EXPECT_GT(std::abs(out.getSample(ch, 4811)), 0.1f);
+        }
+    }
+}
+
+TEST_P(PluginHostTest, StateRoundTripsThroughTheHost)
+{
+    auto source = instantiate();
+    ASSERT_NE(source, nullptr);
+    byName(*source, "Delay A Feedback")->setValueNotifyingHost(0.8f);
+    byName(*source, "Delay B Algorithm")->setValueNotifyingHost(1.0f);
+    byName(*source, "Master Level")->setValueNotifyingHost(0.25f);
+    byName(*source, "Routing")->setValueNotifyingHost(1.0f);
+
+    settle(*source);
+    juce::MemoryBlock state;
+    source->getStateInformation(state);
+    ASSERT_GT(state.getSize(), 0u);
+
+    auto restored = instantiate();
+    ASSERT_NE(restored, nullptr);
+    restored->setStateInformation(state.getData(), (int) state.getSize());
+    settle(*restored);
+    for (const char* name : { "Delay A Feedback", "Delay B Algorithm", "Master Level", "Routing" })
+        EXPECT_NEAR(byName(*restored, name)->getValue(), byName(*source, name)->getValue(), 1e-4f) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PluginHostTest, ::testing::ValuesIn(kFormats),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// LV2 hosts read the parameters from the bundle's description; it must list them in host order.
+TEST(Lv2Bundle, DescriptionListsTheParametersInHostOrder)
+{
+    const auto ttl = juce::File(VEXIL_LV2_BUNDLE_PARENT).getChildFile("Vexil Delay.lv2/dsp.ttl").loadFileAsString();
+    ASSERT_TRUE(ttl.isNotEmpty());
+    const char* inOrder[] = { "plug:a_enable\n", "plug:a_oct_feedback\n", "plug:b_enable\n", "plug:b_oct_feedback\n",
+                              "plug:routing\n", "plug:master_level\n" };
+    int last = -1;
+    for (const char* id : inOrder)
+    {
+        const int at = ttl.indexOf(id);
+        EXPECT_GT(at, last) << id;
+        last = at;
+    }
+    EXPECT_TRUE(ttl.contains("doap:name \"Vexil Delay\""));
+    EXPECT_TRUE(ttl.contains("foaf:name \"Quelt Effects\""));
+}
