@@ -16,6 +16,8 @@ struct Format
     bool hasVersionAndHostOrder;
 };
 
+void PrintTo(const Format& format, std::ostream* os) { *os << format.name; }
+
 const Format kFormats[] = {
     { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); },
       [](juce::AudioPluginFormat&) { return juce::String(VEXIL_VST3_BUNDLE); }, true },

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds everything and runs the whole test suite through ctest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+scripts/build.sh
+
+# The editor tests draw into real windows; without a display they get a virtual one.
+run_ctest=(ctest --test-dir build --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)")
+if [ -z "${DISPLAY:-}" ]; then
+    xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" "${run_ctest[@]}"
+else
+    "${run_ctest[@]}"
+fi
