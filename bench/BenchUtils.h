@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 namespace vexilbench
@@ -26,21 +27,43 @@ inline const std::vector<float>& noiseSecond()
     return noise;
 }
 
-// Reports the cost of one second of 48 kHz audio per iteration as real-time factor (audio
-// seconds per CPU second) and nanoseconds per stereo frame.
-inline void reportPerSecondOfAudio(benchmark::State& state)
+// Measures the thread's CPU time over a benchmark loop in which every iteration plays one second
+// of 48 kHz audio, and reports it as real-time factor (audio seconds per CPU second) and
+// nanoseconds per stereo frame. Create it just before the loop; call report() after it.
+class AudioCost
 {
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kSampleRate));
-    state.counters["rtf"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["ns/frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSampleRate * 1e-9,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
+public:
+    AudioCost() : start(threadCpuSeconds()) {}
+
+    void report(benchmark::State& state) const
+    {
+        const double cpu = threadCpuSeconds() - start;
+        const double audioSeconds = static_cast<double>(state.iterations());
+        state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kSampleRate));
+        if (cpu > 0.0)
+        {
+            state.counters["rtf"] = audioSeconds / cpu;
+            state.counters["ns_per_frame"] = cpu * 1e9 / (audioSeconds * kSampleRate);
+        }
+    }
+
+private:
+    static double threadCpuSeconds()
+    {
+        timespec ts {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+    }
+
+    double start;
+};
 
 // Runs one algorithm instance (anything with Process(inL, inR, outL, outR)) over a second of noise.
 template <typename Algorithm>
 void runAlgorithmSecond(benchmark::State& state, Algorithm& algorithm)
 {
     const auto& in = noiseSecond();
+    const AudioCost cost;
     for (auto _ : state)
     {
         float l = 0.0f, r = 0.0f, sink = 0.0f;
@@ -51,7 +74,7 @@ void runAlgorithmSecond(benchmark::State& state, Algorithm& algorithm)
         }
         benchmark::DoNotOptimize(sink);
     }
-    reportPerSecondOfAudio(state);
+    cost.report(state);
 }
 
 } // namespace vexilbench

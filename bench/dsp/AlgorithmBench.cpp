@@ -28,13 +28,14 @@ void BM_DigitalDelayWriteDry(benchmark::State& state)
     auto delay = std::make_unique<vexildelay::DigitalDelay>();
     delay->Init(static_cast<float>(kSampleRate));
     const auto& in = noiseSecond();
+    const AudioCost cost;
     for (auto _ : state)
     {
         for (float x : in)
             delay->WriteDry(x, -x);
         benchmark::ClobberMemory();
     }
-    reportPerSecondOfAudio(state);
+    cost.report(state);
 }
 BENCHMARK(BM_DigitalDelayWriteDry)->Unit(benchmark::kMillisecond);
 

@@ -18,6 +18,7 @@ void runProcessor(benchmark::State& state, VexilAudioProcessor& processor)
     const auto& noise = noiseSecond();
     const int total = static_cast<int>(noise.size());
 
+    const AudioCost cost;
     for (auto _ : state)
     {
         for (int start = 0; start < total; start += block)
@@ -30,7 +31,7 @@ void runProcessor(benchmark::State& state, VexilAudioProcessor& processor)
         }
         benchmark::DoNotOptimize(buffer.getReadPointer(0));
     }
-    reportPerSecondOfAudio(state);
+    cost.report(state);
 }
 
 void BM_ProcessorDefaults(benchmark::State& state)
