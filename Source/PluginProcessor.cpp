@@ -16,8 +16,7 @@ VexilAudioProcessor::VexilAudioProcessor()
     for (int g = 0; g < ParamIds::kNumGlobalParams; ++g)
         rawValues[(size_t) (2 * ParamIds::kNumSlotParams + g)] = apvts.getRawParameterValue(ParamIds::kGlobalIds[g]);
 
-    for (auto* value : rawValues)
-        jassert(value != nullptr);
+    jassert(std::find(rawValues.begin(), rawValues.end(), nullptr) == rawValues.end());
 }
 
 VexilAudioProcessor::~VexilAudioProcessor() = default;
