@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "DspTestUtils.h"
+#include "dsp/Decimator2.h"
 #include "dsp/FastMath.h"
+#include "dsp/Interpolator.h"
 #include "dsp/OctaveProcessor.h"
 
 using namespace vexiltest;
@@ -221,6 +223,64 @@ TEST(OctaveFastMath, InverseSquareRootIsTheBitTrickWithOneNewtonStep)
         worst = std::max(worst, std::fabs(orvikoctave::FastRsqrt(v) * std::sqrt(v) - 1.0f));
     EXPECT_LT(worst, 0.00176f);
     EXPECT_GT(worst, 0.0017f);
+}
+
+// --- Resampling ---------------------------------------------------------------------------
+
+TEST(OctaveResampling, DecimatorIsLinearPhaseAroundSample45WithItsFixedGain)
+{
+    // The full-rate impulse response, one sample position of the frame at a time: an impulse at
+    // position p of the first frame has age 6 m + 5 - p when frame m is decimated.
+    std::vector<double> h(96, 0.0);
+    for (int p = 0; p < 6; ++p)
+    {
+        orvikoctave::Decimator2 decimator;
+        for (int m = 0; m < 16; ++m)
+        {
+            float frame[6] = {};
+            if (m == 0)
+                frame[p] = 1.0f;
+            h[static_cast<std::size_t>(6 * m + 5 - p)] = decimator.Process(frame);
+        }
+    }
+    // 3:1 stage centred on age 21, 2:1 stage on its age 8 (24 input samples): 21 + 24 = 45.
+    double sum = 0.0;
+    for (std::size_t n = 0; n < h.size(); ++n)
+    {
+        sum += h[n];
+        if (n < 14 || n > 76)
+        {
+            EXPECT_EQ(h[n], 0.0) << n;
+        }
+        if (n <= 45)
+        {
+            EXPECT_EQ(h[45 - n], h[45 + n]) << n;
+        }
+    }
+    EXPECT_NEAR(sum, 1.128712, 1e-6); // the 3:1 taps sum to 1.12881, the half-band to 0.99991
+}
+
+TEST(OctaveResampling, InterpolatorIsLinearPhaseAroundSample145WithItsFixedGain)
+{
+    orvikoctave::Interpolator interpolator;
+    std::vector<float> h;
+    for (int m = 0; m < 45; ++m)
+    {
+        float six[6];
+        interpolator.Process(m == 0 ? 1.0f : 0.0f, six);
+        h.insert(h.end(), six, six + 6);
+    }
+    EXPECT_EQ(firstAbove(h, 0.0f), 57u);
+    EXPECT_EQ(maxAbs(h, 234), 0.0f);
+    for (std::size_t j = 0; j <= 88; ++j)
+        EXPECT_NEAR(h[145 - j], h[145 + j], 1e-7f) << j;
+
+    // A constant settles to the same level in all six phases (0.877 x 0.875 per phase).
+    float six[6];
+    for (int m = 0; m < 45; ++m)
+        interpolator.Process(1.0f, six);
+    for (int j = 0; j < 6; ++j)
+        EXPECT_NEAR(six[j], j % 3 == 1 ? 0.7677008f : 0.7676369f, 1e-6f) << j;
 }
 
 // --- The octave voice -----------------------------------------------------------------------
