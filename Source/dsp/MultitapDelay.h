@@ -13,6 +13,22 @@ namespace vexildelay
 class MultitapDelay
 {
 public:
+    void Init(float sampleRate);
+    void Reset();
+
+    void SetTimeMs(float ms, bool immediate) { time.SetTarget(ms, immediate); }
+    void SetFeedback(float v);
+    void SetModRate(float v);   // number of taps, 1 to 4
+    void SetModDepth(float v);  // stereo spread of the taps
+    void SetTone(float v);
+    void SetPattern(float v);   // EVEN, CASCADE, GALLOP, TRIPLET
+
+    void Process(float inL, float inR, float& outL, float& outR);
+    void WriteDry(float inL, float inR);
+
+    const QueltCore_DSP::DelayTime& Time() const { return time; }
+
+private:
     struct Tap
     {
         float ratio;  // of the delay time
@@ -31,24 +47,6 @@ public:
         { { 0.333f, 0.85f, -1.0f }, { 0.667f, 0.85f, 1.0f }, { 1.0f, 1.0f, 0.0f }, { 1.0f, 1.0f, 0.0f } },    // TRIPLET
     };
 
-    void Init(float sampleRate);
-    void Reset();
-
-    void SetTimeMs(float ms, bool immediate) { time.SetTarget(ms, immediate); }
-    void SetFeedback(float v);
-    void SetModRate(float v);   // number of taps, 1 to 4
-    void SetModDepth(float v);  // stereo spread of the taps
-    void SetTone(float v);
-    void SetPattern(float v);   // EVEN, CASCADE, GALLOP, TRIPLET
-
-    void Process(float inL, float inR, float& outL, float& outR);
-    void WriteDry(float inL, float inR);
-
-    const QueltCore_DSP::DelayTime& Time() const { return time; }
-    int Taps() const { return taps; }
-    int Pattern() const { return pattern; }
-
-private:
     QueltCore_DSP::StereoLine lines;
     QueltCore_DSP::OnePole tone;  // the feedback is mono
     float sampleRate = 48000.0f;
