@@ -39,7 +39,7 @@ private:
     static constexpr int kNumPatterns = 4;
     static constexpr int kMaxTaps = 4;
 
-    // Ratios are kept as written (0.333, not a third) so the rhythms sit where they always have.
+    // The ratios are exactly these decimals: 0.333 is not a third, 0.833 not five sixths.
     static constexpr Tap kPatterns[kNumPatterns][kMaxTaps] = {
         { { 0.25f, 0.85f, -1.0f }, { 0.5f, 0.85f, 1.0f }, { 0.75f, 0.85f, -1.0f }, { 1.0f, 1.0f, 1.0f } },    // EVEN
         { { 0.25f, 0.4f, -1.0f }, { 0.5f, 0.6f, 0.5f }, { 0.75f, 0.8f, -0.5f }, { 1.0f, 1.0f, 1.0f } },       // CASCADE
