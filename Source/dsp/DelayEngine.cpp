@@ -100,7 +100,7 @@ void DelayEngine::PushTime(bool immediate)
     timeBMs = Clamp(kSubdivMult[subdivB < 10 ? subdivB : 0] * baseTimeMs, 20.0f, 2000.0f);
     vintage.SetTimeMs(timeMs, immediate);
 
-    granular.SetTimeMs(timeMs, immediate);
+    granular.SetTimeMs(timeMs);
     multitap.SetTimeMs(timeMs, immediate);
     band.SetTimeMs(timeMs, immediate);
     lofi.SetTimeMs(timeMs, immediate);
@@ -163,11 +163,12 @@ void DelayEngine::SetReverse(float v)
     swell.SetReverse(on);
 }
 
-// The algorithm-specific controls have no receiver until the models they belong to are built.
-void DelayEngine::SetPitch(float) {}
-void DelayEngine::SetDensity(float) {}
-void DelayEngine::SetPattern(float) {}
-void DelayEngine::SetSweep(float) {}
+void DelayEngine::SetPitch(float v) { granular.SetPitch(v); }
+void DelayEngine::SetDensity(float v) { granular.SetDensity(v); }
+void DelayEngine::SetPattern(float v) { multitap.SetPattern(v); }
+void DelayEngine::SetSweep(float v) { band.SetSweep(v); }
+
+// The tape controls have no receiver until the tape models are built.
 void DelayEngine::SetSaturation(float) {}
 void DelayEngine::SetFeedbackB(float) {}
 void DelayEngine::SetDelayMix(float) {}
