@@ -91,7 +91,7 @@ float Sat::Process(float x, float amount, float threshold, float drive, float ma
 
     float y = env > threshold ? x * threshold / env : x;
     if (drive > 1e-5f)
-        y = std::tanh(y * drive) / drive;
+        y = FastTanh(y * drive) / drive;
     return makeup * (x + g * (y - x));
 }
 

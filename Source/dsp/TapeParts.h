@@ -54,6 +54,19 @@ struct Osc
     }
 };
 
+// tanh within 4e-7 relative error over the whole float range (1e-6 at most, a test sweeps it),
+// at a fraction of the library call's cost: a rational fit of tanh(x) / x in x^2 on [0, 9];
+// beyond 9, tanh is 1 to within 3e-8.
+inline float FastTanh(float v) noexcept
+{
+    const float x = QueltCore_DSP::Clamp(v, -9.0f, 9.0f);
+    const float t = x * x;
+    const float p = (((((-8.4953877e-14f * t + 5.2812370e-11f) * t - 2.0233535e-8f) * t + 1.1156684e-5f) * t
+                      + 3.1042044e-3f) * t + 0.13084239f) * t + 1.0f;
+    const float q = ((2.5464937e-4f * t + 0.024496188f) * t + 0.46417567f) * t + 1.0f;
+    return x * p / q;
+}
+
 // Envelope-driven soft limiter of the record head: above its threshold the signal is scaled down
 // by its own peak envelope, through a smooth knee, then rounded off by a tanh stage.
 struct Sat

@@ -145,6 +145,28 @@ TEST(SatCoeffs, ThresholdDriveAndMakeUpAtBothEnds)
     EXPECT_NEAR(20.0f * std::log10(SatCoeffsFor(10.0f).threshold), -9.5f, 1e-5f);
 }
 
+TEST(FastTanh, StaysWithin1e6RelativeOfTanhOverTheWholeRange)
+{
+    // The saturator feeds it y x drive: any level a host or a runaway loop can produce.
+    double worst = 0.0;
+    auto check = [&worst](float x) {
+        const double exact = std::tanh(static_cast<double>(x));
+        if (exact != 0.0)
+            worst = std::max(worst, std::fabs(FastTanh(x) - exact) / std::fabs(exact));
+    };
+    for (double x = -40.0; x <= 40.0; x += 1e-4)
+        check(static_cast<float>(x));
+    for (float x = 1e-38f; x < 1.0f; x *= 1.001f)
+    {
+        check(x);
+        check(-x);
+    }
+    EXPECT_LT(worst, 1e-6);
+    EXPECT_EQ(FastTanh(0.0f), 0.0f);
+    EXPECT_NEAR(FastTanh(1e30f), 1.0f, 1e-6f);
+    EXPECT_NEAR(FastTanh(-1e30f), -1.0f, 1e-6f);
+}
+
 namespace
 {
 // Peak of the second half of a 100 Hz sine of the given amplitude through a saturator.
