@@ -63,12 +63,14 @@ TEST(AlgorithmSwitch, CrossFadeIsNoSteeperThanTheSignalsItJoins)
     const int begin = kSwitchAt - 1, end = kSwitchAt + kFade + 1;
     for (float tail : { 0.0f, 0.5f })
     {
-        // Each algorithm left alone: the steps its own output contains around the switch.
-        float ownStep[DelayEngine::kNumAlgos];
+        // Each algorithm left alone: the steps and the peak its own output has around the switch.
+        float ownStep[DelayEngine::kNumAlgos], ownPeak[DelayEngine::kNumAlgos];
         for (int algo = 0; algo < DelayEngine::kNumAlgos; ++algo)
         {
             auto alone = makeEngine(algo, tail);
-            ownStep[algo] = largestStep(play(*alone, in), begin, end);
+            const auto out = play(*alone, in);
+            ownStep[algo] = largestStep(out, begin, end);
+            ownPeak[algo] = maxAbs(out, static_cast<size_t>(begin), static_cast<size_t>(end));
         }
 
         for (int from = 0; from < DelayEngine::kNumAlgos; ++from)
@@ -78,7 +80,9 @@ TEST(AlgorithmSwitch, CrossFadeIsNoSteeperThanTheSignalsItJoins)
                     continue;
                 auto switched = makeEngine(from, tail);
                 const auto y = play(*switched, in, to);
-                const float allowed = 1.1f * (ownStep[from] + ownStep[to]) + 1e-3f;
+                // Both signals' own steps, plus what the first step of the equal-power gain ramp,
+                // sqrt(1 / 1920) = 0.023, adds to each.
+                const float allowed = 1.1f * (ownStep[from] + ownStep[to]) + 0.03f * (ownPeak[from] + ownPeak[to]);
                 EXPECT_LE(largestStep(y, begin, end), allowed) << "from " << from << " to " << to << " tail " << tail;
             }
     }
