@@ -52,23 +52,4 @@ void BM_VintageDelay(benchmark::State& state)
 }
 BENCHMARK(BM_VintageDelay)->Arg(0)->Arg(50)->Unit(benchmark::kMillisecond);
 
-// What an inaudible instance costs while another algorithm plays.
-template <typename Algorithm>
-void writeDrySecond(benchmark::State& state)
-{
-    auto delay = std::make_unique<Algorithm>();
-    delay->Init(static_cast<float>(kSampleRate));
-    const auto& in = noiseSecond();
-    for (auto _ : state)
-    {
-        for (float x : in)
-            delay->WriteDry(x, -x);
-        benchmark::ClobberMemory();
-    }
-    reportPerSecondOfAudio(state);
-}
-BENCHMARK_TEMPLATE(writeDrySecond, vexildelay::BbdDelay)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(writeDrySecond, vexildelay::ReelioDelay)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(writeDrySecond, vexildelay::VintageDelay)->Unit(benchmark::kMillisecond);
-
 } // namespace
