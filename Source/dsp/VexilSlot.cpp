@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "DspMath.h"
+
 namespace vexildelay
 {
 
@@ -9,6 +11,7 @@ void VexilSlot::Init(float rate)
 {
     sampleRate = rate;
     delay.Init(rate);
+    octave.Init(rate);
     octFeedbackSample = 0.0f;
     // Everything was just reset: push the whole stored record again.
     PushParams(params);
@@ -53,6 +56,16 @@ void VexilSlot::PushParams(const SlotParams& p)
     delay.SetDelayMix(p.delayMix);
     delay.SetFilter(p.filter);
     delay.SetOutput(p.output);
+
+    // A voice switched off forgets the repeats it was shifting, so switching it on again does not
+    // replay a stale burst; its bands and the dry frame are kept.
+    if (! p.octEnabled && octave.enabled)
+        octave.ClearFeedbackSide();
+    octave.enabled = p.octEnabled;
+    octave.mode = p.octMode > 0 ? 1 : 0;
+    octave.level = QueltCore_DSP::Clamp01(p.octLevel);
+    octave.dry = QueltCore_DSP::Clamp01(p.octDry);
+    octave.feedbackGain = 1.5f * QueltCore_DSP::Clamp01(p.octFeedback);
 }
 
 void VexilSlot::Process(float inL, float inR, float& outL, float& outR)
@@ -68,11 +81,13 @@ void VexilSlot::Process(float inL, float inR, float& outL, float& outR)
         return;
     }
 
-    // The octave voice is not built yet; the slot's input reaches the delay unchanged.
-    const float xL = inL, xR = inR;
+    float xL = inL, xR = inR;
+    if (params.octEnabled)
+        octave.Process(inL, inR, octFeedbackSample, xL, xR);
     delay.Process(xL, xR, outL, outR);
 
-    // The wet share of this sample feeds the next sample's octave voice.
+    // The wet share of this sample, measured against what the delay was fed, is shifted again by
+    // the next sample's octave voice.
     const float g = delay.DryGain();
     octFeedbackSample = ((outL - g * xL) + (outR - g * xR)) * 0.5f;
 }

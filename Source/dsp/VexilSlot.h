@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DelayEngine.h"
+#include "OctaveProcessor.h"
 #include "SlotParams.h"
 
 namespace vexildelay
@@ -18,6 +19,7 @@ public:
     const SlotParams& Params() const { return params; }
     DelayEngine& Delay() { return delay; }
     const DelayEngine& Delay() const { return delay; }
+    const orvikoctave::OctaveProcessor& Octave() const { return octave; }
     float OctaveFeedbackSample() const { return octFeedbackSample; }
 
 private:
@@ -26,6 +28,7 @@ private:
     float sampleRate = 48000.0f;
     SlotParams params;
     DelayEngine delay;
+    orvikoctave::OctaveProcessor octave;
     float octFeedbackSample = 0.0f;
 };
 
