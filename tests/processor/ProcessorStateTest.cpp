@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+
 #include "ProcessorTestUtils.h"
 
 using namespace vexiltest;
@@ -70,6 +73,38 @@ TEST(ProcessorState, ForeignEmptyOrGarbageBlobsChangeNothing)
     const char garbage[] = "not a state blob at all";
     processor->setStateInformation(garbage, (int) sizeof garbage);
     EXPECT_EQ(allNormalised(*processor), before);
+}
+
+TEST(ProcessorState, ValuesThatAreNotFiniteFallBackToTheParameterDefault)
+{
+    auto source = makeProcessor();
+    scramble(*source);
+    juce::MemoryBlock blob;
+    source->getStateInformation(blob);
+    auto xml = juce::AudioProcessor::getXmlFromBinary(blob.getData(), (int) blob.getSize());
+    ASSERT_NE(xml, nullptr);
+
+    const std::map<juce::String, juce::String> poisoned = {
+        { "a_time", "nan" }, { "b_feedback", "-nan" }, { "master_level", "inf" }, { "a_algo", "-inf" },
+        { "spill_tail_ms", "1e999" }, { "b_pan", "1e300" },
+    };
+    for (auto* param : xml->getChildIterator())
+        if (const auto it = poisoned.find(param->getStringAttribute("id")); it != poisoned.end())
+            param->setAttribute("value", it->second);
+    juce::MemoryBlock poisonedBlob;
+    juce::AudioProcessor::copyXmlToBinary(*xml, poisonedBlob);
+
+    auto restored = makeProcessor();
+    scramble(*restored);
+    restored->setStateInformation(poisonedBlob.getData(), (int) poisonedBlob.getSize());
+    for (auto* param : restored->getParameters())
+    {
+        const auto id = dynamic_cast<juce::AudioProcessorParameterWithID*>(param)->getParameterID();
+        const float expected = poisoned.count(id) != 0 ? param->getDefaultValue()
+                                                       : source->apvts.getParameter(id)->getValue();
+        EXPECT_EQ(param->getValue(), expected) << id;
+        EXPECT_TRUE(std::isfinite(restored->getParameterValue(id))) << id;
+    }
 }
 
 TEST(ProcessorLayouts, MonoToMonoAndStereoToStereoOnly)
