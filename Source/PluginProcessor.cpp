@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "StateBlobCheck.h"
+
 using namespace vexildelay;
 
 VexilAudioProcessor::VexilAudioProcessor()
@@ -158,6 +160,9 @@ void VexilAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void VexilAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
+    if (! couldBeOurState(data, sizeInBytes))
+        return;
+
     const auto xml = getXmlFromBinary(data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName(apvts.state.getType()))
         return;

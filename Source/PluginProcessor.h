@@ -61,8 +61,8 @@ public:
     void processMidiMessage(const juce::MidiMessage& message);
 
     // Recalls factory preset `index` (0..4), or else user preset file `index` - 5 in
-    // folder-listing order; any other number changes nothing. Real-time safe: it reads the
-    // preset library's parsed copy rather than the disk.
+    // folder-listing order, up to program 127; any other number changes nothing. Real-time
+    // safe: it reads the preset library's parsed copy rather than the disk.
     void loadPresetByIndex(int index);
 
     // Picks up preset files added, changed or removed since the last scan now, rather than at

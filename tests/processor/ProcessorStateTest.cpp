@@ -107,6 +107,48 @@ TEST(ProcessorState, ValuesThatAreNotFiniteFallBackToTheParameterDefault)
     }
 }
 
+TEST(ProcessorState, DeeplyNestedBlobsDocumentTypeDeclarationsAndBrokenUtf8AreRefused)
+{
+    auto processor = makeProcessor();
+    scramble(*processor);
+    const auto before = allNormalised(*processor);
+
+    // The wrapper copyXmlToBinary writes: magic number, length, the text's bytes.
+    const auto blobOf = [](const std::string& text) {
+        juce::MemoryBlock blob;
+        juce::MemoryOutputStream out(blob, false);
+        out.writeInt(0x21324356);
+        out.writeInt((int) text.size());
+        out.write(text.data(), text.size());
+        out.writeByte(0);
+        out.flush();
+        return blob;
+    };
+    const std::string valid = "<PARAM id=\"a_time\" value=\"0.9\"/>";
+    const auto repeated = [](const std::string& piece, int times) {
+        std::string s;
+        for (int i = 0; i < times; ++i)
+            s += piece;
+        return s;
+    };
+    const int levels = 200000; // far past the stack of any thread restoring state
+    const std::string cases[] = {
+        "<Parameters>" + valid + repeated("<a>", levels) + repeated("</a>", levels) + "</Parameters>",
+        "<!DOCTYPE Parameters [ <!ENTITY e \"0.9\"> ]><Parameters>" + valid + "</Parameters>",
+        "<Parameters>" + valid + "<PARAM id=\"b_time\" value=\xfe\"", // a lead byte with nothing to lead
+    };
+    for (const auto& text : cases)
+    {
+        const auto blob = blobOf(text);
+        processor->setStateInformation(blob.getData(), (int) blob.getSize());
+        EXPECT_EQ(allNormalised(*processor), before) << text.substr(0, 60);
+    }
+
+    const auto accepted = blobOf("<Parameters>" + valid + "</Parameters>");
+    processor->setStateInformation(accepted.getData(), (int) accepted.getSize());
+    EXPECT_FLOAT_EQ(processor->getParameterValue("a_time"), 0.9f) << "the same state without those faults is read";
+}
+
 TEST(ProcessorLayouts, MonoToMonoAndStereoToStereoOnly)
 {
     auto processor = makeProcessor();
