@@ -153,10 +153,4 @@ void BandDelay::Process(float inL, float inR, float& outL, float& outR)
     outR = o[1];
 }
 
-void BandDelay::WriteDry(float inL, float inR)
-{
-    time.Advance();
-    lines.PushRaw(inL, inR);
-}
-
 } // namespace vexildelay

@@ -27,7 +27,11 @@ public:
     void SetSweep(float v);     // 0 to 2 octaves either side
 
     void Process(float inL, float inR, float& outL, float& outR);
-    void WriteDry(float inL, float inR);
+    void WriteDry(float inL, float inR)
+    {
+        time.Advance();
+        lines.PushRaw(inL, inR);
+    }
 
     const QueltCore_DSP::DelayTime& Time() const { return time; }
     float CentreHz() const { return centreHz; }  // as of the last control-rate update

@@ -118,10 +118,4 @@ void BbdDelay::Process(float inL, float inR, float& outL, float& outR)
     outR = y[1];
 }
 
-void BbdDelay::WriteDry(float inL, float inR)
-{
-    time.Advance();
-    lines.PushRaw(antiAlias[0].Process(inL), antiAlias[1].Process(inR));
-}
-
 } // namespace vexildelay

@@ -26,7 +26,11 @@ public:
     void SetReverse(bool on);
 
     void Process(float inL, float inR, float& outL, float& outR);
-    void WriteDry(float inL, float inR);
+    void WriteDry(float inL, float inR)
+    {
+        time.Advance();
+        lines.PushRaw(antiAlias[0].Process(inL), antiAlias[1].Process(inR));
+    }
 
     // Moves the reconstruction cutoff to the clock the current delay needs, limited by the tone.
     void UpdateReconCutoff();

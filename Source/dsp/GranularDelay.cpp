@@ -178,10 +178,4 @@ void GranularDelay::Process(float inL, float inR, float& outL, float& outR)
     outR = y[1];
 }
 
-void GranularDelay::WriteDry(float inL, float inR)
-{
-    smoothedTime += (targetTime - smoothedTime) * glide;
-    lines.PushRaw(inL, inR);
-}
-
 } // namespace vexildelay

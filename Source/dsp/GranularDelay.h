@@ -49,7 +49,11 @@ public:
     void SetDensity(float v);   // 1 to 4 overlapping grains
 
     void Process(float inL, float inR, float& outL, float& outR);
-    void WriteDry(float inL, float inR);
+    void WriteDry(float inL, float inR)
+    {
+        smoothedTime += (targetTime - smoothedTime) * glide;
+        lines.PushRaw(inL, inR);
+    }
 
     void LaunchGrain(Channel& channel);
 

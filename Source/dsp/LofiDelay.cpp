@@ -107,10 +107,4 @@ void LofiDelay::Process(float inL, float inR, float& outL, float& outR)
     outR = out[1];
 }
 
-void LofiDelay::WriteDry(float inL, float inR)
-{
-    time.Advance();
-    lines.PushRaw(inL, inR);
-}
-
 } // namespace vexildelay

@@ -79,10 +79,4 @@ void MultitapDelay::Process(float inL, float inR, float& outL, float& outR)
     lines.PushWithFeedback(inL, inR, fbPair, false);
 }
 
-void MultitapDelay::WriteDry(float inL, float inR)
-{
-    time.Advance();
-    lines.PushRaw(inL, inR);
-}
-
 } // namespace vexildelay

@@ -24,7 +24,11 @@ public:
     void SetPattern(float v);   // EVEN, CASCADE, GALLOP, TRIPLET
 
     void Process(float inL, float inR, float& outL, float& outR);
-    void WriteDry(float inL, float inR);
+    void WriteDry(float inL, float inR)
+    {
+        time.Advance();
+        lines.PushRaw(inL, inR);
+    }
 
     const QueltCore_DSP::DelayTime& Time() const { return time; }
 

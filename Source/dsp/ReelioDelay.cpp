@@ -103,12 +103,4 @@ void ReelioDelay::Process(float inL, float inR, float& outL, float& outR)
     outR = y[1];
 }
 
-void ReelioDelay::WriteDry(float inL, float inR)
-{
-    time.Advance();
-    float monoL, monoR;
-    SenseMono(inL, inR, monoL, monoR);
-    lines.PushRaw(monoL, monoR);
-}
-
 } // namespace vexildelay

@@ -31,7 +31,13 @@ public:
     void SetReverse(bool on);
 
     void Process(float inL, float inR, float& outL, float& outR);
-    void WriteDry(float inL, float inR);
+    void WriteDry(float inL, float inR)
+    {
+        time.Advance();
+        float monoL, monoR;
+        SenseMono(inL, inR, monoL, monoR);
+        lines.PushRaw(monoL, monoR);
+    }
 
     // Control-rate designs, from a saturation amount 0..10 and a tone value 0..100.
     void UpdateSatCoeffs(float amount);

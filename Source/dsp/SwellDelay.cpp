@@ -105,10 +105,4 @@ void SwellDelay::Process(float inL, float inR, float& outL, float& outR)
     outR = y[1];
 }
 
-void SwellDelay::WriteDry(float inL, float inR)
-{
-    time.Advance();
-    lines.PushRaw(inL, inR);
-}
-
 } // namespace vexildelay

@@ -104,13 +104,4 @@ void VintageDelay::Process(float inL, float inR, float& outL, float& outR)
     outR *= trim;
 }
 
-void VintageDelay::WriteDry(float inL, float inR)
-{
-    timeA.Advance();
-    timeB.Advance();
-    float monoL, monoR;
-    SenseMono(inL, inR, monoL, monoR);
-    lines.PushRaw(monoL, monoR);
-}
-
 } // namespace vexildelay

@@ -33,7 +33,14 @@ public:
     void SetTone(float v);        // saturation
 
     void Process(float inL, float inR, float& outL, float& outR);
-    void WriteDry(float inL, float inR);
+    void WriteDry(float inL, float inR)
+    {
+        timeA.Advance();
+        timeB.Advance();
+        float monoL, monoR;
+        SenseMono(inL, inR, monoL, monoR);
+        lines.PushRaw(monoL, monoR);
+    }
 
     // The smoothed output trim; the host scales its dry path by it while this algorithm plays.
     float OutputGain() const { return outputGain.value; }
