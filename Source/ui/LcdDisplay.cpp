@@ -38,9 +38,10 @@ void drawSlotCell(juce::Graphics& g, juce::Rectangle<float> r, const SlotView& s
 
     g.setFont(CorvaneFonts::mono(8.0f));
     g.setColour(statusGrey.withAlpha(dim));
-    const char* status = slot.on ? (slot.octave ? "ACTIVE \xc2\xb7 OCT" : "ACTIVE") : (slot.octave ? "MUTED \xc2\xb7 OCT" : "MUTED");
-    drawTracked(g, juce::String::fromUTF8(status), inner.removeFromTop(juce::jmin(10.0f, inner.getHeight())), 1.2f,
-                juce::Justification::left);
+    static const juce::String statuses[] = { "MUTED", juce::String::fromUTF8("MUTED \xc2\xb7 OCT"), "ACTIVE",
+                                             juce::String::fromUTF8("ACTIVE \xc2\xb7 OCT") };
+    const auto& status = statuses[(slot.on ? 2 : 0) + (slot.octave ? 1 : 0)];
+    drawTracked(g, status, inner.removeFromTop(juce::jmin(10.0f, inner.getHeight())), 1.2f, juce::Justification::left);
 }
 
 void drawFlowBlock(juce::Graphics& g, juce::Rectangle<float> r, const SlotView& slot)
