@@ -37,8 +37,7 @@ juce::String withoutBpmSuffix(const juce::String& text)
 } // namespace
 
 TapTempoButton::TapTempoButton(juce::AudioProcessorValueTreeState& state, Clock clockToUse)
-    : apvts(state),
-      clock(clockToUse ? std::move(clockToUse) : Clock([] { return juce::Time::getMillisecondCounterHiRes(); })),
+    : clock(clockToUse ? std::move(clockToUse) : Clock([] { return juce::Time::getMillisecondCounterHiRes(); })),
       timeA(state.getParameter("a_time")),
       timeB(state.getParameter("b_time"))
 {

@@ -52,7 +52,6 @@ public:
 private:
     void setBothTimes(double milliseconds);
 
-    juce::AudioProcessorValueTreeState& apvts;
     const Clock clock;
     juce::RangedAudioParameter* const timeA;
     juce::RangedAudioParameter* const timeB;

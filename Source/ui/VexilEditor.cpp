@@ -28,13 +28,11 @@ const juce::String& seriesLine()
     static const auto text = juce::String::fromUTF8("AURIX SERIES  \xc2\xb7  DUAL DELAY");
     return text;
 }
-
 } // namespace
 
 VexilEditor::VexilEditor(juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& state)
     : juce::AudioProcessorEditor(p),
       vexilProcessor(dynamic_cast<VexilAudioProcessor&>(p)),
-      apvts(state),
       panelA(state, 'a'),
       panelB(state, 'b'),
       centre(state)

@@ -41,7 +41,6 @@ private:
                           void (VexilEditor::*handleChoice)(const juce::File&));
 
     VexilAudioProcessor& vexilProcessor;
-    juce::AudioProcessorValueTreeState& apvts;
 
     CorvaneLookAndFeel lookAndFeel;
     EnginePanel panelA;
