@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "BuiltBundles.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with the JUCE headers.
 #include <X11/Xlib.h>
@@ -17,24 +15,7 @@ bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 // (virtual) screen, the way a host shows it.
 namespace
 {
-struct Bundle
-{
-    const char* name;
-    std::function<std::unique_ptr<juce::AudioPluginFormat>()> make;
-    std::function<juce::String(juce::AudioPluginFormat&)> identifier;
-};
-
-void PrintTo(const Bundle& bundle, std::ostream* os) { *os << bundle.name; }
-
-const Bundle kBundles[] = {
-    { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); },
-      [](juce::AudioPluginFormat&) { return juce::String(VEXIL_VST3_BUNDLE); } },
-    { "LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); },
-      [](juce::AudioPluginFormat& format) {
-          const auto uris = format.searchPathsForPlugins(juce::FileSearchPath(VEXIL_LV2_BUNDLE_PARENT), true, false);
-          return uris.contains(VEXIL_LV2_URI) ? juce::String(VEXIL_LV2_URI) : juce::String();
-      } },
-};
+using vexiltest::BuiltBundle;
 
 // Keeps the message loop turning for a while, as a host does while its windows are open.
 void runMessageLoop(int milliseconds)
@@ -54,22 +35,19 @@ int ignoreXError(Display*, XErrorEvent*)
     return 0;
 }
 
-class EditorHostTest : public ::testing::TestWithParam<Bundle>
+class EditorHostTest : public ::testing::TestWithParam<BuiltBundle>
 {
 protected:
     static void SetUpTestSuite() { XSetErrorHandler(ignoreXError); }
 
     void SetUp() override
     {
-        format = GetParam().make();
-        const auto identifier = GetParam().identifier(*format);
-        ASSERT_TRUE(identifier.isNotEmpty()) << "the bundle was not found";
-        juce::OwnedArray<juce::PluginDescription> descriptions;
-        format->findAllTypesForFile(descriptions, identifier);
-        ASSERT_EQ(descriptions.size(), 1);
+        format = GetParam().makeFormat();
+        const auto description = vexiltest::findDescription(GetParam(), *format);
+        ASSERT_NE(description, nullptr) << "the bundle was not found";
 
         juce::String error;
-        instance = format->createInstanceFromDescription(*descriptions[0], 48000.0, 512, error);
+        instance = format->createInstanceFromDescription(*description, 48000.0, 512, error);
         ASSERT_NE(instance, nullptr) << error;
     }
 
@@ -109,5 +87,5 @@ TEST_P(EditorHostTest, OpensAtItsDefaultSizeAndClosesAgain)
     instance->releaseResources();
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, EditorHostTest, ::testing::ValuesIn(kBundles),
+INSTANTIATE_TEST_SUITE_P(Formats, EditorHostTest, ::testing::ValuesIn(vexiltest::kBuiltBundles),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });

@@ -2,49 +2,27 @@
 
 #include <cmath>
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "BuiltBundles.h"
 
 // Loads the built plug-in bundles exactly as a JUCE-based host does and plays them.
 namespace
 {
-struct Format
-{
-    const char* name;
-    std::function<std::unique_ptr<juce::AudioPluginFormat>()> make;
-    std::function<juce::String(juce::AudioPluginFormat&)> identifier;
-    // LV2 has fixed ports, no version string, and a JUCE host lists its parameters by name.
-    bool hasVersionAndHostOrder;
-};
+using vexiltest::BuiltBundle;
 
-void PrintTo(const Format& format, std::ostream* os) { *os << format.name; }
-
-const Format kFormats[] = {
-    { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); },
-      [](juce::AudioPluginFormat&) { return juce::String(VEXIL_VST3_BUNDLE); }, true },
-    { "LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); },
-      [](juce::AudioPluginFormat& format) {
-          // The LV2 world knows plug-ins by URI once their bundle's folder has been searched.
-          const auto uris = format.searchPathsForPlugins(juce::FileSearchPath(VEXIL_LV2_BUNDLE_PARENT), true, false);
-          return uris.contains(VEXIL_LV2_URI) ? juce::String(VEXIL_LV2_URI) : juce::String();
-      }, false },
-};
-
-class PluginHostTest : public ::testing::TestWithParam<Format>
+class PluginHostTest : public ::testing::TestWithParam<BuiltBundle>
 {
 protected:
     void SetUp() override
     {
-        format = GetParam().make();
-        identifier = GetParam().identifier(*format);
-        ASSERT_TRUE(identifier.isNotEmpty()) << "the bundle was not found";
-        format->findAllTypesForFile(descriptions, identifier);
-        ASSERT_EQ(descriptions.size(), 1);
+        format = GetParam().makeFormat();
+        description = vexiltest::findDescription(GetParam(), *format);
+        ASSERT_NE(description, nullptr) << "the bundle was not found";
     }
 
     std::unique_ptr<juce::AudioPluginInstance> instantiate(double rate = 48000.0, int block = 512)
     {
         juce::String error;
-        auto instance = format->createInstanceFromDescription(*descriptions[0], rate, block, error);
+        auto instance = format->createInstanceFromDescription(*description, rate, block, error);
         EXPECT_NE(instance, nullptr) << error;
         return instance;
     }
@@ -101,14 +79,13 @@ protected:
     }
 
     std::unique_ptr<juce::AudioPluginFormat> format;
-    juce::String identifier;
-    juce::OwnedArray<juce::PluginDescription> descriptions;
+    std::unique_ptr<juce::PluginDescription> description;
 };
 } // namespace
 
 TEST_P(PluginHostTest, DescribesItselfAsVexilDelayByQueltEffects)
 {
-    const auto& d = *descriptions[0];
+    const auto& d = *description;
     EXPECT_EQ(d.name, "Vexil Delay");
     EXPECT_EQ(d.manufacturerName, "Quelt Effects");
     if (GetParam().hasVersionAndHostOrder)
@@ -228,7 +205,7 @@ TEST_P(PluginHostTest, StateRoundTripsThroughTheHost)
         EXPECT_NEAR(byName(*restored, name)->getValue(), byName(*source, name)->getValue(), 1e-4f) << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, PluginHostTest, ::testing::ValuesIn(kFormats),
+INSTANTIATE_TEST_SUITE_P(Formats, PluginHostTest, ::testing::ValuesIn(vexiltest::kBuiltBundles),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // LV2 hosts read the parameters from the bundle's description; it must list them in host order.
