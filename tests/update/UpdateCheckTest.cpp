@@ -158,6 +158,15 @@ TEST_F(UpdateCheck, FollowsARedirectOnLoopback)
     EXPECT_TRUE(got.updateAvailable);
 }
 
+TEST_F(UpdateCheck, IdentifiesItselfAndAsksForJson)
+{
+    replaceChecker(server.url("/echo"));
+
+    const auto got = check();
+    EXPECT_EQ(got.title, "VexilDelay-Plugin");
+    EXPECT_EQ(got.notes, "application/json");
+}
+
 TEST_F(UpdateCheck, StartsSynchronouslyAndFinishesOnTheMessageThread)
 {
     putManifest(R"({"version":"1.1.0"})");

@@ -6,10 +6,12 @@ Serves the files of ROOT and, besides, a few routes that a plain file server can
   /delay/<seconds>/<file>      waits, then sends <file>
   /redirect?to=<url>           answers 302 with Location <url>
   /slow/<file>?chunk=N&delay=S sends <file> in N-byte pieces, S seconds apart
-  /oversize/<file>?extra=N     sends <file> followed by N more bytes
+  /echo/...                    answers with a manifest that repeats the request's
+                               User-Agent as "title" and Accept as "notes"
 It binds a free port and writes the port number to PORT_FILE once it listens.
 """
 
+import json
 import os
 import sys
 import threading
@@ -55,9 +57,11 @@ class Handler(SimpleHTTPRequestHandler):
         elif route == "slow":
             self.send_slowly(self.read_file(rest), int(query.get("chunk", ["1024"])[0]),
                              float(query.get("delay", ["0.2"])[0]))
-        elif route == "oversize":
-            body = self.read_file(rest) + b"x" * int(query.get("extra", ["0"])[0])
-            self.send_head_for(200, len(body))
+        elif route == "echo":
+            body = json.dumps({"version": "1.0.0",
+                               "title": self.headers.get("User-Agent", ""),
+                               "notes": self.headers.get("Accept", "")}).encode()
+            self.send_head_for(200, len(body), "application/json")
             self.wfile.write(body)
         else:
             super().do_GET()
