@@ -1,5 +1,10 @@
 #include "PluginProcessor.h"
 
+#include <cmath>
+#include <limits>
+
+#include "StateBlobCheck.h"
+
 using namespace vexildelay;
 
 VexilAudioProcessor::VexilAudioProcessor()
@@ -8,15 +13,21 @@ VexilAudioProcessor::VexilAudioProcessor()
                          .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
       apvts(*this, nullptr, "Parameters", createParameterLayout())
 {
+    const auto cache = [this](int index, const juce::String& id) {
+        rawValues[(size_t) index] = apvts.getRawParameterValue(id);
+        parameters[(size_t) index] = apvts.getParameter(id);
+    };
     for (int slot = 0; slot < 2; ++slot)
         for (int p = 0; p < ParamIds::kNumSlotParams; ++p)
-            rawValues[(size_t) (slot * ParamIds::kNumSlotParams + p)] =
-                apvts.getRawParameterValue(juce::String(ParamIds::kSlotPrefixes[slot]) + ParamIds::kSlotSuffixes[p]);
+            cache(slot * ParamIds::kNumSlotParams + p, juce::String(ParamIds::kSlotPrefixes[slot]) + ParamIds::kSlotSuffixes[p]);
 
     for (int g = 0; g < ParamIds::kNumGlobalParams; ++g)
-        rawValues[(size_t) (2 * ParamIds::kNumSlotParams + g)] = apvts.getRawParameterValue(ParamIds::kGlobalIds[g]);
+        cache(2 * ParamIds::kNumSlotParams + g, ParamIds::kGlobalIds[g]);
 
     jassert(std::find(rawValues.begin(), rawValues.end(), nullptr) == rawValues.end());
+    jassert(std::find(parameters.begin(), parameters.end(), nullptr) == parameters.end());
+
+    presetLibrary->rescan();
 }
 
 VexilAudioProcessor::~VexilAudioProcessor() = default;
@@ -28,6 +39,7 @@ void VexilAudioProcessor::prepareToPlay(double sampleRate, int)
     // record defaults during its first block.
     updateEngineParams();
     engine.Init((float) sampleRate);
+    presetLibrary->rescan();
 }
 
 void VexilAudioProcessor::releaseResources() {}
@@ -94,7 +106,7 @@ void VexilAudioProcessor::updateEngineParams()
     engine.SlotB().UpdateParams(readSlotParams(1));
 }
 
-void VexilAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void VexilAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
 
@@ -103,6 +115,13 @@ void VexilAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
     const int numSamples = buffer.getNumSamples();
     for (int ch = numInputs; ch < numOutputs; ++ch)
         buffer.clear(ch, 0, numSamples);
+
+    // Every event acts before the block's audio, whatever its sample position. Only channel
+    // messages (three bytes at most) can match the map; a longer SysEx message would allocate
+    // as a juce::MidiMessage, so it is skipped unread.
+    for (const auto event : midi)
+        if (event.numBytes > 0 && event.numBytes <= 3)
+            processMidiMessage(event.getMessage());
 
     updateEngineParams();
 
@@ -141,9 +160,22 @@ void VexilAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void VexilAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
+    if (! couldBeOurState(data, sizeInBytes))
+        return;
+
     const auto xml = getXmlFromBinary(data, sizeInBytes);
-    if (xml != nullptr && xml->hasTagName(apvts.state.getType()))
-        apvts.replaceState(juce::ValueTree::fromXml(*xml));
+    if (xml == nullptr || ! xml->hasTagName(apvts.state.getType()))
+        return;
+
+    // A stored value that is not a finite float ("nan", "inf", 1e999) would pass NaN into the
+    // parameter; without it the tree gives that parameter its default.
+    for (auto* param : xml->getChildIterator())
+    {
+        const double value = param->getDoubleAttribute("value");
+        if (! std::isfinite(value) || std::abs(value) > std::numeric_limits<float>::max())
+            param->removeAttribute("value");
+    }
+    apvts.replaceState(juce::ValueTree::fromXml(*xml));
 }
 
 float VexilAudioProcessor::getParameterValue(const juce::String& id) const
@@ -155,10 +187,33 @@ float VexilAudioProcessor::getParameterValue(const juce::String& id) const
 
 void VexilAudioProcessor::setParameterValue(const juce::String& id, float plainValue)
 {
-    auto* param = apvts.getParameter(id);
-    if (param == nullptr)
-        return;
-    param->setValueNotifyingHost(param->convertTo0to1(plainValue));
+    if (auto* param = apvts.getParameter(id))
+        setPlainValue(*param, plainValue);
+}
+
+void VexilAudioProcessor::setPlainValue(juce::RangedAudioParameter& param, float plainValue)
+{
+    // The range clamps anything finite; NaN would pass through it into the parameter.
+    if (std::isfinite(plainValue))
+        param.setValueNotifyingHost(param.convertTo0to1(plainValue));
+}
+
+void VexilAudioProcessor::loadPresetByIndex(int index)
+{
+    PresetValues values;
+    if (presetLibrary->getProgram(index, values))
+        applyPresetValues(values);
+}
+
+void VexilAudioProcessor::applyPresetValues(const PresetValues& values)
+{
+    for (int i = 0; i < kNumPresetParams; ++i)
+        setPlainValue(*parameters[(size_t) presetParameterIndex(i)], values.plain[(size_t) i]);
+}
+
+void VexilAudioProcessor::rescanUserPresets()
+{
+    presetLibrary->rescan();
 }
 
 

@@ -7,6 +7,7 @@
 
 #include "ParameterIds.h"
 #include "dsp/VexilEngine.h"
+#include "presets/PresetLibrary.h"
 
 // The host-facing processor: the parameter tree, the two-slot engine held by value (about 54 MiB,
 // so always create it on the heap), block processing and state.
@@ -50,9 +51,23 @@ public:
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
 
-    // Plain-value access by parameter ID; unknown IDs read as 0 and are ignored on write.
+    // Plain-value access by parameter ID; unknown IDs read as 0 and are ignored on write, and
+    // so is a value that is not a finite number. Writes notify the host.
     float getParameterValue(const juce::String& id) const;
     void setParameterValue(const juce::String& id, float plainValue);
+
+    // The MIDI control map: channel filter, control changes to parameters, program changes to
+    // presets. Called for each event of a block on the audio thread, before the block's audio.
+    void processMidiMessage(const juce::MidiMessage& message);
+
+    // Recalls factory preset `index` (0..4), or else user preset file `index` - 5 in
+    // folder-listing order, up to program 127; any other number changes nothing. Real-time
+    // safe: it reads the preset library's parsed copy rather than the disk.
+    void loadPresetByIndex(int index);
+
+    // Picks up preset files added, changed or removed since the last scan now, rather than at
+    // the next background scan. Not for the audio thread.
+    void rescanUserPresets();
 
     void updateEngineParams();
 
@@ -73,8 +88,14 @@ private:
     }
     vexildelay::SlotParams readSlotParams(int slot) const;
 
+    // Writes without string look-ups, so presets and MIDI can be applied on the audio thread.
+    void applyPresetValues(const vexildelay::PresetValues& values);
+    static void setPlainValue(juce::RangedAudioParameter& param, float plainValue);
+
     vexildelay::VexilEngine engine;
     std::array<std::atomic<float>*, vexildelay::ParamIds::kNumParams> rawValues {};
+    std::array<juce::RangedAudioParameter*, vexildelay::ParamIds::kNumParams> parameters {};
+    juce::SharedResourcePointer<vexildelay::PresetLibrary> presetLibrary;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VexilAudioProcessor)
 };

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything and runs the whole test suite through ctest.
+# Installs what is needed, builds everything and runs the whole test suite through ctest, then
+# fuzzes the preset reader and the state restore for a bounded time (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,3 +14,5 @@ if [ -z "${DISPLAY:-}" ]; then
 else
     "${run_ctest[@]}"
 fi
+
+scripts/fuzz.sh 30

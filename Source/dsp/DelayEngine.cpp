@@ -99,8 +99,9 @@ void DelayEngine::PushTime(bool immediate)
 
     timeBMs = Clamp(kSubdivMult[subdivB < 10 ? subdivB : 0] * baseTimeMs, 20.0f, 2000.0f);
     vintage.SetTimeMs(timeMs, immediate);
+    vintage.SetTimeBMs(timeBMs, immediate);
 
-    granular.SetTimeMs(timeMs, immediate);
+    granular.SetTimeMs(timeMs);
     multitap.SetTimeMs(timeMs, immediate);
     band.SetTimeMs(timeMs, immediate);
     lofi.SetTimeMs(timeMs, immediate);
@@ -163,18 +164,21 @@ void DelayEngine::SetReverse(float v)
     swell.SetReverse(on);
 }
 
-// The algorithm-specific controls have no receiver until the models they belong to are built.
-void DelayEngine::SetPitch(float) {}
-void DelayEngine::SetDensity(float) {}
-void DelayEngine::SetPattern(float) {}
-void DelayEngine::SetSweep(float) {}
-void DelayEngine::SetSaturation(float) {}
-void DelayEngine::SetFeedbackB(float) {}
-void DelayEngine::SetDelayMix(float) {}
-void DelayEngine::SetFilter(float) {}
-void DelayEngine::SetOutput(float) {}
+void DelayEngine::SetPitch(float v) { granular.SetPitch(v); }
+void DelayEngine::SetDensity(float v) { granular.SetDensity(v); }
+void DelayEngine::SetPattern(float v) { multitap.SetPattern(v); }
+void DelayEngine::SetSweep(float v) { band.SetSweep(v); }
+void DelayEngine::SetSaturation(float v) { tape.SetSaturation(v); }
+void DelayEngine::SetFeedbackB(float v) { vintage.SetFeedbackB(v); }
+void DelayEngine::SetDelayMix(float v) { vintage.SetDelayMix(v); }
+void DelayEngine::SetFilter(float v) { vintage.SetFilter(v); }
+void DelayEngine::SetOutput(float v) { vintage.SetOutput(v); }
 
-float DelayEngine::DryGain() const { return dryLevel; }
+// The dual-head tape's output trim scales the dry path too while it plays.
+float DelayEngine::DryGain() const
+{
+    return active && algo == DualReelio ? dryLevel * vintage.OutputGain() : dryLevel;
+}
 
 void DelayEngine::ProcessWet(float inL, float inR, float& wetL, float& wetR)
 {

@@ -2,22 +2,19 @@
 
 #include <cstdint>
 
+#include "BandDelay.h"
+#include "BbdDelay.h"
 #include "DigitalDelay.h"
+#include "GranularDelay.h"
+#include "LofiDelay.h"
+#include "MultitapDelay.h"
 #include "OnePole.h"
+#include "ReelioDelay.h"
+#include "SwellDelay.h"
+#include "VintageDelay.h"
 
 namespace vexildelay
 {
-
-// Until their own models are built, algorithms 1 to 8 each play a Digital instance of their own,
-// so selecting them already gives a working (clean) echo with the host's fades and tails.
-using BbdDelay = DigitalDelay;
-using ReelioDelay = DigitalDelay;
-using VintageDelay = DigitalDelay;
-using GranularDelay = DigitalDelay;
-using MultitapDelay = DigitalDelay;
-using BandDelay = DigitalDelay;
-using LofiDelay = DigitalDelay;
-using SwellDelay = DigitalDelay;
 
 // Musical multipliers of the base time, indexed like the subdivision names.
 inline constexpr float kSubdivMult[10] = { 2.0f, 1.5f, 1.0f, 0.75f, 0.6666667f,

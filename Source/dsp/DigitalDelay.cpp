@@ -89,10 +89,4 @@ void DigitalDelay::Process(float inL, float inR, float& outL, float& outR)
     outR = y[1];
 }
 
-void DigitalDelay::WriteDry(float inL, float inR)
-{
-    time.Advance();
-    lines.PushRaw(inL, inR);
-}
-
 } // namespace vexildelay

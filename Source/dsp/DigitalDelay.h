@@ -25,7 +25,11 @@ public:
     void SetReverse(bool on);
 
     void Process(float inL, float inR, float& outL, float& outR);
-    void WriteDry(float inL, float inR);
+    void WriteDry(float inL, float inR)
+    {
+        time.Advance();
+        lines.PushRaw(inL, inR);
+    }
 
     const QueltCore_DSP::DelayTime& Time() const { return time; }
 

@@ -45,33 +45,6 @@ void DelayTime::SetTarget(float ms, bool immediate) noexcept
     heads.gainB = 0.0f;
 }
 
-void DelayTime::Advance() noexcept
-{
-    if (heads.fade < 1.0f)
-    {
-        heads.fade += heads.fadeStep;
-        if (heads.fade >= 1.0f)
-        {
-            heads.fade = 1.0f;
-            heads.timeA = heads.timeB;
-            heads.gainA = 1.0f;
-            heads.gainB = 0.0f;
-        }
-        else
-        {
-            heads.gainB = std::sqrt(heads.fade);
-            heads.gainA = std::sqrt(1.0f - heads.fade);
-            heads.timeB += (heads.target - heads.timeB) * glide;
-        }
-    }
-    else
-    {
-        heads.timeA += (heads.target - heads.timeA) * glide;
-    }
-
-    timeNow = heads.fade < 1.0f ? heads.timeB : heads.timeA;
-}
-
 float ReadHeads(const Line& line, const TimeHeads& heads, float ratio, float offset) noexcept
 {
     const float yA = line.ReadHermite(Clamp(ratio * heads.timeA + offset, kMinReadDelay, kMaxReadDelay));

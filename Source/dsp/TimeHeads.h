@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "DelayLine.h"
 
 namespace QueltCore_DSP
@@ -31,7 +33,7 @@ public:
     // ms is clamped to 20..2000. With immediate set a change of 1 % or more jumps.
     void SetTarget(float ms, bool immediate) noexcept;
 
-    // Once per sample, before any read.
+    // Once per sample, before any read. Inline: every algorithm, heard or not, runs it each sample.
     void Advance() noexcept;
 
     float Now() const noexcept { return timeNow; }
@@ -46,6 +48,33 @@ private:
     float requested = 0.0f;
     float sampleRate = 48000.0f;
 };
+
+inline void DelayTime::Advance() noexcept
+{
+    if (heads.fade < 1.0f)
+    {
+        heads.fade += heads.fadeStep;
+        if (heads.fade >= 1.0f)
+        {
+            heads.fade = 1.0f;
+            heads.timeA = heads.timeB;
+            heads.gainA = 1.0f;
+            heads.gainB = 0.0f;
+        }
+        else
+        {
+            heads.gainB = std::sqrt(heads.fade);
+            heads.gainA = std::sqrt(1.0f - heads.fade);
+            heads.timeB += (heads.target - heads.timeB) * glide;
+        }
+    }
+    else
+    {
+        heads.timeA += (heads.target - heads.timeA) * glide;
+    }
+
+    timeNow = heads.fade < 1.0f ? heads.timeB : heads.timeA;
+}
 
 // Hermite read through both heads, each at ratio x time + offset, cross-faded while a jump runs.
 float ReadHeads(const Line& line, const TimeHeads& heads, float ratio, float offset) noexcept;

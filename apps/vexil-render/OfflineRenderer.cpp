@@ -4,6 +4,8 @@
 
 #include "ParameterAssignment.h"
 #include "PluginProcessor.h"
+#include "PresetOption.h"
+#include "presets/PresetManager.h"
 
 namespace vexilrender
 {
@@ -17,7 +19,67 @@ bool useChannelLayout(VexilAudioProcessor& processor, int channels)
     layout.outputBuses.add(set);
     return processor.setBusesLayout(layout);
 }
+
+// --preset, then every --set on top of it. Returns an error text.
+juce::String applySettings(VexilAudioProcessor& processor, const RenderOptions& options, juce::StringArray& warnings)
+{
+    if (options.preset.isNotEmpty())
+    {
+        vexildelay::PresetData preset;
+        if (const auto error = findPreset(options.preset, preset); error.isNotEmpty())
+            return error;
+        vexildelay::PresetManager::applyPreset(preset, processor);
+    }
+
+    for (const auto& assignment : options.assignments)
+    {
+        juce::String warning;
+        if (const auto error = applyAssignment(processor, assignment, warning); error.isNotEmpty())
+            return error;
+        if (warning.isNotEmpty())
+            warnings.add(warning);
+    }
+    return {};
+}
+
+// --save-preset: the current settings, named after the file.
+juce::String savePreset(VexilAudioProcessor& processor, const juce::String& path)
+{
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile(path);
+    const auto preset = vexildelay::PresetManager::captureCurrent(file.getFileNameWithoutExtension(), processor);
+    if (! vexildelay::PresetManager::saveToFile(preset, file))
+        return "cannot write the preset " + file.getFullPathName().quoted();
+    return {};
+}
+
+// The events of the render, by sample; those past its end are reported and dropped.
+std::vector<TimedMidiEvent> scheduleMidi(const std::vector<TimedMidiEvent>& events, juce::int64 totalFrames,
+                                         juce::StringArray& warnings)
+{
+    std::vector<TimedMidiEvent> scheduled;
+    for (const auto& event : events)
+    {
+        if (event.sample < totalFrames)
+            scheduled.push_back(event);
+        else
+            warnings.add("the MIDI event at sample " + juce::String(event.sample) + " is past the end of the render ("
+                         + juce::String(totalFrames) + " samples) and was not played");
+    }
+    std::stable_sort(scheduled.begin(), scheduled.end(),
+                     [](const auto& x, const auto& y) { return x.sample < y.sample; });
+    return scheduled;
+}
 } // namespace
+
+RenderReport writePresetOnly(const RenderOptions& options)
+{
+    RenderReport report;
+    auto processor = std::make_unique<VexilAudioProcessor>();
+    report.error = applySettings(*processor, options, report.warnings);
+    if (report.error.isEmpty())
+        report.error = savePreset(*processor, options.savePresetPath);
+    return report;
+}
 
 RenderReport renderFile(const RenderOptions& options, const RenderHooks& hooks)
 {
@@ -54,18 +116,15 @@ RenderReport renderFile(const RenderOptions& options, const RenderHooks& hooks)
     if (! useChannelLayout(*processor, channels))
         return fail("the processor refused a " + juce::String(channels) + "-channel layout");
 
-    for (const auto& assignment : options.assignments)
-    {
-        juce::String warning;
-        const auto error = applyAssignment(*processor, assignment, warning);
-        if (error.isNotEmpty())
-            return fail(error);
-        if (warning.isNotEmpty())
-            report.warnings.add(warning);
-    }
+    if (const auto error = applySettings(*processor, options, report.warnings); error.isNotEmpty())
+        return fail(error);
 
     if (hooks.configure)
         if (const auto error = hooks.configure(*processor, report.warnings); error.isNotEmpty())
+            return fail(error);
+
+    if (options.savePresetPath.isNotEmpty())
+        if (const auto error = savePreset(*processor, options.savePresetPath); error.isNotEmpty())
             return fail(error);
 
     processor->setNonRealtime(true);
@@ -89,12 +148,17 @@ RenderReport renderFile(const RenderOptions& options, const RenderHooks& hooks)
     const juce::int64 totalFrames = inputFrames + (juce::int64) std::llround(options.tailSeconds * sampleRate);
     juce::AudioBuffer<float> buffer(channels, options.blockSize);
     juce::MidiBuffer midi;
+    const auto events = scheduleMidi(options.midiEvents, totalFrames, report.warnings);
+    auto nextEvent = events.begin();
 
     for (juce::int64 position = 0; position < totalFrames;)
     {
         const int n = (int) std::min<juce::int64>(options.blockSize, totalFrames - position);
         buffer.setSize(channels, n, false, false, true);
         buffer.clear();
+        midi.clear();
+        for (; nextEvent != events.end() && nextEvent->sample < position + n; ++nextEvent)
+            midi.addEvent(nextEvent->message, (int) (nextEvent->sample - position));
         if (position < inputFrames)
         {
             const int fromInput = (int) std::min<juce::int64>(n, inputFrames - position);

@@ -27,6 +27,11 @@ struct RenderHooks
 
 // Reads the input, runs it (plus the tail of silence) through a VexilAudioProcessor block by
 // block, and writes a 32-bit float WAV. The output appears only when everything succeeded.
+// The preset of --save-preset is written once the settings are in place, before any audio.
 RenderReport renderFile(const RenderOptions& options, const RenderHooks& hooks);
+
+// Applies --preset and --set to a fresh processor and writes them as the --save-preset file,
+// without rendering anything.
+RenderReport writePresetOnly(const RenderOptions& options);
 
 } // namespace vexilrender

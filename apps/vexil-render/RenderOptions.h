@@ -1,6 +1,8 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <vector>
+
+#include "MidiEventParsing.h"
 
 namespace vexilrender
 {
@@ -8,9 +10,12 @@ namespace vexilrender
 // What the command line asked for, before anything is opened.
 struct RenderOptions
 {
-    juce::String inputPath;
+    juce::String inputPath;        // empty, with outputPath, when only a preset is written
     juce::String outputPath;
-    juce::StringArray assignments; // "ID=VALUE", in the order given
+    juce::String preset;           // --preset: factory name or number, or a ".vexil" file
+    juce::StringArray assignments; // "ID=VALUE", in the order given, applied after the preset
+    std::vector<TimedMidiEvent> midiEvents; // in the order given
+    juce::String savePresetPath;   // --save-preset: the settings before any MIDI event
     int blockSize = 512;
     double tailSeconds = 0.0;
     bool showHelp = false;

@@ -52,7 +52,8 @@ int main(int argc, char* argv[])
     RenderHooks hooks;
     hooks.progress = ProgressPrinter();
 
-    const auto report = renderFile(parsed.options, hooks);
+    const bool presetOnly = parsed.options.inputPath.isEmpty();
+    const auto report = presetOnly ? writePresetOnly(parsed.options) : renderFile(parsed.options, hooks);
     for (const auto& warning : report.warnings)
         std::cerr << "vexil-render: warning: " << warning << "\n";
     if (report.error.isNotEmpty())

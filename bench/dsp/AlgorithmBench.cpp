@@ -1,7 +1,7 @@
 #include <memory>
 
 #include "BenchUtils.h"
-#include "dsp/DigitalDelay.h"
+#include "dsp/DelayEngine.h"
 #include "dsp/VexilEngine.h"
 
 using namespace vexilbench;
@@ -22,10 +22,12 @@ void BM_DigitalDelay(benchmark::State& state)
 }
 BENCHMARK(BM_DigitalDelay)->Unit(benchmark::kMillisecond);
 
-// An algorithm that is not heard only keeps its lines current.
-void BM_DigitalDelayWriteDry(benchmark::State& state)
+// An algorithm that is not heard only keeps its lines current; every slot pays this for the
+// eight it is not playing.
+template <typename Algorithm>
+void BM_WriteDry(benchmark::State& state)
 {
-    auto delay = std::make_unique<vexildelay::DigitalDelay>();
+    auto delay = std::make_unique<Algorithm>();
     delay->Init(static_cast<float>(kSampleRate));
     const auto& in = noiseSecond();
     const AudioCost cost;
@@ -37,7 +39,15 @@ void BM_DigitalDelayWriteDry(benchmark::State& state)
     }
     cost.report(state);
 }
-BENCHMARK(BM_DigitalDelayWriteDry)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_WriteDry, vexildelay::DigitalDelay)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_WriteDry, vexildelay::BbdDelay)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_WriteDry, vexildelay::ReelioDelay)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_WriteDry, vexildelay::VintageDelay)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_WriteDry, vexildelay::GranularDelay)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_WriteDry, vexildelay::MultitapDelay)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_WriteDry, vexildelay::BandDelay)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_WriteDry, vexildelay::LofiDelay)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_WriteDry, vexildelay::SwellDelay)->Unit(benchmark::kMillisecond);
 
 // The two-slot engine with each slot on the given algorithm.
 void BM_Engine(benchmark::State& state)

@@ -54,6 +54,19 @@ void BM_ProcessorBothSlots(benchmark::State& state)
 }
 BENCHMARK(BM_ProcessorBothSlots)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
+// Defaults with the octave voice on in no slot, in slot A, and in both slots.
+void BM_ProcessorOctave(benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    auto processor = std::make_unique<VexilAudioProcessor>();
+    if (state.range(0) >= 1)
+        processor->setParameterValue("a_oct_enable", 1.0f);
+    if (state.range(0) >= 2)
+        processor->setParameterValue("b_oct_enable", 1.0f);
+    runProcessor(state, *processor);
+}
+BENCHMARK(BM_ProcessorOctave)->DenseRange(0, 2)->ArgName("slotsWithOctave")->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

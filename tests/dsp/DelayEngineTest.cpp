@@ -220,3 +220,60 @@ TEST_F(DelayEngineTest, DuckingActsOnlyOnTheFirstThreeAlgorithms)
     EXPECT_LT(wetUnderInput(DelayEngine::Digital), 0.05f);
     EXPECT_GT(wetUnderInput(DelayEngine::Granular), 0.2f);
 }
+
+TEST_F(DelayEngineTest, DualHeadTapeTrimScalesTheDryPathWhileItPlays)
+{
+    struct Case { float knob; float gainDb; };
+    const Case cases[] = { { 0.0f, -24.0f }, { 2.0f / 3.0f, 0.0f }, { 1.0f, 12.0f } };
+    for (const auto& c : cases)
+    {
+        engine->Init(kRate);
+        engine->SetTailTime(0.0f);
+        engine->SetAlgo(DelayEngine::DualReelio);
+        engine->SetWetLevel(0.0f);
+        engine->SetOutput(c.knob);
+        run(9600); // the trim glides over 15 ms
+        float l, r;
+        engine->Process(0.5f, 0.25f, l, r);
+        const float gain = std::pow(10.0f, c.gainDb / 20.0f);
+        EXPECT_NEAR(l, 0.5f * gain, 1e-3f * gain) << c.knob;
+        EXPECT_NEAR(r, 0.25f * gain, 1e-3f * gain) << c.knob;
+        EXPECT_NEAR(engine->DryGain(), gain, 1e-3f * gain);
+    }
+
+    // Any other algorithm leaves the dry path at the dry level.
+    engine->SetAlgo(DelayEngine::Reelio);
+    engine->SetDryLevel(0.8f);
+    EXPECT_FLOAT_EQ(engine->DryGain(), 0.8f);
+}
+
+TEST_F(DelayEngineTest, DualHeadTapeWetBypassesTheCutFilters)
+{
+    // With the cuts at their extremes the other algorithms lose most of a 100 Hz echo; the dual
+    // tape keeps it.
+    const auto echoPeak = [this](DelayEngine::Algo algo) {
+        engine->Init(kRate);
+        engine->SetTailTime(0.0f);
+        engine->SetAlgo(algo);
+        engine->SetFeedback(0.0f);
+        engine->SetFeedbackB(0.0f);
+        engine->SetDelayMix(0.0f);
+        engine->SetTone(0.0f); // no saturation on the dual tape
+        engine->SetFilter(0.0f);
+        engine->SetDryLevel(0.0f);
+        engine->SetWetLevel(1.0f);
+        engine->SetLowCut(1.0f);
+        engine->SetHighCut(1.0f);
+        const auto in = sine(19200 + 9600, 100.0f, kRate, 0.5f);
+        float l = 0.0f, r = 0.0f, peak = 0.0f;
+        for (std::size_t n = 0; n < in.size(); ++n)
+        {
+            engine->Process(in[n], in[n], l, r);
+            if (n > 19200 + 4800)
+                peak = std::max(peak, std::fabs(l));
+        }
+        return peak;
+    };
+    EXPECT_GT(echoPeak(DelayEngine::DualReelio), 0.4f);
+    EXPECT_LT(echoPeak(DelayEngine::Digital), 0.1f);
+}

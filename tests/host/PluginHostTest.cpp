@@ -179,6 +179,33 @@ TEST_P(PluginHostTest, PlaysTheFirstEchoAtTheSetTimeInStereoAndMono)
     }
 }
 
+TEST_P(PluginHostTest, EveryAlgorithmPlaysFiniteEchoes)
+{
+    auto instance = instantiate();
+    ASSERT_NE(instance, nullptr);
+    auto* algoA = byName(*instance, "Delay A Algorithm");
+    auto* algoB = byName(*instance, "Delay B Algorithm");
+    byName(*instance, "Delay A Feedback")->setValueNotifyingHost(1.0f);
+    byName(*instance, "Delay B Feedback")->setValueNotifyingHost(1.0f);
+    for (int algo = 0; algo < 9; ++algo)
+    {
+        algoA->setValueNotifyingHost((float) algo / 8.0f);
+        algoB->setValueNotifyingHost((float) (8 - algo) / 8.0f);
+        const auto out = playImpulse(*instance, 2, 24000);
+        float later = 0.0f;
+        bool finite = true;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int n = 0; n < out.getNumSamples(); ++n)
+            {
+                finite = finite && std::isfinite(out.getSample(ch, n));
+                if (n > 100)
+                    later = std::max(later, std::abs(out.getSample(ch, n)));
+            }
+        EXPECT_TRUE(finite) << algo;
+        EXPECT_GT(later, 0.01f) << algo;
+    }
+}
+
 TEST_P(PluginHostTest, StateRoundTripsThroughTheHost)
 {
     auto source = instantiate();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "ProcessorTestUtils.h"
 
 using namespace vexiltest;
@@ -187,4 +189,14 @@ TEST(ParameterAccess, PlainValuesByIdWithUnknownIdsHarmless)
     EXPECT_FLOAT_EQ(processor->getParameterValue("a_time"), 0.123f); // on the 0.001 step
     processor->setParameterValue("b_algo", 6.0f);
     EXPECT_EQ(processor->getParameterValue("b_algo"), 6.0f);
+
+    // Not a number at all: ignored rather than clamped to an end or stored as NaN.
+    for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity() })
+    {
+        processor->setParameterValue("a_time", bad);
+        processor->setParameterValue("b_algo", bad);
+        EXPECT_FLOAT_EQ(processor->getParameterValue("a_time"), 0.123f);
+        EXPECT_EQ(processor->getParameterValue("b_algo"), 6.0f);
+    }
 }

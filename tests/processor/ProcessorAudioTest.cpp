@@ -5,6 +5,7 @@
 
 #include "AllocationCounter.h"
 #include "ProcessorTestUtils.h"
+#include "presets/PresetManager.h"
 
 using namespace vexiltest;
 
@@ -142,4 +143,42 @@ TEST(ProcessorAudio, ProcessBlockAllocatesNothing)
         p->processBlock(buffer, midi);
         ASSERT_EQ(allocations.count(), 0u) << "block " << block;
     }
+}
+
+TEST(ProcessorAudio, MidiControlAndProgramChangesInABlockAllocateNothing)
+{
+    // A user preset for program 5 onwards; writing it happens before any block is counted.
+    const auto folder = vexildelay::PresetManager::getPresetsDirectory();
+    vexildelay::PresetData user;
+    user.engineA.algo = 6;
+    ASSERT_TRUE(vexildelay::PresetManager::saveToFile(user, folder.getChildFile("Alloc.vexil")));
+
+    auto p = makeProcessor();
+    juce::AudioBuffer<float> buffer(2, 512);
+    const auto in = noise(512, 6);
+    const juce::uint8 sysex[] = { 0x7e, 0x7f, 0x06, 0x01, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60 };
+
+    // Filled up front: adding to a MidiBuffer allocates, as it would in the host, not in the plug-in.
+    std::vector<juce::MidiBuffer> blocks(62); // the last one carries program change 5
+    for (int block = 0; block < (int) blocks.size(); ++block)
+    {
+        auto& midi = blocks[(size_t) block];
+        midi.addEvent(juce::MidiMessage::controllerEvent(1, 14 + block % 10, (block * 13) % 128), 0);
+        midi.addEvent(juce::MidiMessage::controllerEvent(1, 102 + block % 5, block % 2 == 0 ? 0 : 127), 100);
+        midi.addEvent(juce::MidiMessage::controllerEvent(1, 7, 90), 200);
+        midi.addEvent(juce::MidiMessage::programChange(1, block % 8), 300); // factory, user and empty numbers
+        midi.addEvent(juce::MidiMessage::createSysExMessage(sysex, (int) sizeof sysex), 400);
+        midi.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 511);
+    }
+
+    for (int block = 0; block < (int) blocks.size(); ++block)
+    {
+        buffer.copyFrom(0, 0, in.data(), 512);
+        buffer.copyFrom(1, 0, in.data(), 512);
+        ScopedAllocationCount allocations;
+        p->processBlock(buffer, blocks[(size_t) block]);
+        ASSERT_EQ(allocations.count(), 0u) << "block " << block;
+    }
+    EXPECT_EQ(p->getParameterValue("a_algo"), 6.0f) << "program change 5 recalled the user preset";
+    folder.getChildFile("Alloc.vexil").deleteFile();
 }

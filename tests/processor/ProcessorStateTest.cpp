@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+
 #include "ProcessorTestUtils.h"
 
 using namespace vexiltest;
@@ -70,6 +73,80 @@ TEST(ProcessorState, ForeignEmptyOrGarbageBlobsChangeNothing)
     const char garbage[] = "not a state blob at all";
     processor->setStateInformation(garbage, (int) sizeof garbage);
     EXPECT_EQ(allNormalised(*processor), before);
+}
+
+TEST(ProcessorState, ValuesThatAreNotFiniteFallBackToTheParameterDefault)
+{
+    auto source = makeProcessor();
+    scramble(*source);
+    juce::MemoryBlock blob;
+    source->getStateInformation(blob);
+    auto xml = juce::AudioProcessor::getXmlFromBinary(blob.getData(), (int) blob.getSize());
+    ASSERT_NE(xml, nullptr);
+
+    const std::map<juce::String, juce::String> poisoned = {
+        { "a_time", "nan" }, { "b_feedback", "-nan" }, { "master_level", "inf" }, { "a_algo", "-inf" },
+        { "spill_tail_ms", "1e999" }, { "b_pan", "1e300" },
+    };
+    for (auto* param : xml->getChildIterator())
+        if (const auto it = poisoned.find(param->getStringAttribute("id")); it != poisoned.end())
+            param->setAttribute("value", it->second);
+    juce::MemoryBlock poisonedBlob;
+    juce::AudioProcessor::copyXmlToBinary(*xml, poisonedBlob);
+
+    auto restored = makeProcessor();
+    scramble(*restored);
+    restored->setStateInformation(poisonedBlob.getData(), (int) poisonedBlob.getSize());
+    for (auto* param : restored->getParameters())
+    {
+        const auto id = dynamic_cast<juce::AudioProcessorParameterWithID*>(param)->getParameterID();
+        const float expected = poisoned.count(id) != 0 ? param->getDefaultValue()
+                                                       : source->apvts.getParameter(id)->getValue();
+        EXPECT_EQ(param->getValue(), expected) << id;
+        EXPECT_TRUE(std::isfinite(restored->getParameterValue(id))) << id;
+    }
+}
+
+TEST(ProcessorState, DeeplyNestedBlobsDocumentTypeDeclarationsAndBrokenUtf8AreRefused)
+{
+    auto processor = makeProcessor();
+    scramble(*processor);
+    const auto before = allNormalised(*processor);
+
+    // The wrapper copyXmlToBinary writes: magic number, length, the text's bytes.
+    const auto blobOf = [](const std::string& text) {
+        juce::MemoryBlock blob;
+        juce::MemoryOutputStream out(blob, false);
+        out.writeInt(0x21324356);
+        out.writeInt((int) text.size());
+        out.write(text.data(), text.size());
+        out.writeByte(0);
+        out.flush();
+        return blob;
+    };
+    const std::string valid = "<PARAM id=\"a_time\" value=\"0.9\"/>";
+    const auto repeated = [](const std::string& piece, int times) {
+        std::string s;
+        for (int i = 0; i < times; ++i)
+            s += piece;
+        return s;
+    };
+    const int levels = 200000; // far past the stack of any thread restoring state
+    const std::string cases[] = {
+        "<Parameters>" + valid + repeated("<a>", levels) + repeated("</a>", levels) + "</Parameters>",
+        "<!DOCTYPE Parameters [ <!ENTITY e \"0.9\"> ]><Parameters>" + valid + "</Parameters>",
+        "<Parameters>" + valid + "<PARAM id=\"b_time\" value=\xfe\"", // a lead byte with nothing to lead
+    };
+    for (const auto& text : cases)
+    {
+        const auto blob = blobOf(text);
+        processor->setStateInformation(blob.getData(), (int) blob.getSize());
+        EXPECT_EQ(allNormalised(*processor), before) << text.substr(0, 60);
+    }
+
+    const auto accepted = blobOf("<Parameters>" + valid + "</Parameters>");
+    processor->setStateInformation(accepted.getData(), (int) accepted.getSize());
+    EXPECT_FLOAT_EQ(processor->getParameterValue("a_time"), 0.9f) << "the same state without those faults is read";
 }
 
 TEST(ProcessorLayouts, MonoToMonoAndStereoToStereoOnly)

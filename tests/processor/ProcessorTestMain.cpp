@@ -2,9 +2,12 @@
 
 #include <juce_events/juce_events.h>
 
+#include "PrivateHome.h"
+
 // JUCE's message manager and singletons must exist for processors and parameters.
 int main(int argc, char** argv)
 {
+    vexiltest::PrivateHome home;
     ::testing::InitGoogleTest(&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();

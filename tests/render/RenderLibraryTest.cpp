@@ -144,3 +144,34 @@ TEST_F(RenderFixture, FailuresLeaveNoOutputFile)
     }
     EXPECT_EQ(dir.getNumberOfChildFiles(juce::File::findFiles), 2) << "no temporary files left behind";
 }
+
+TEST_F(RenderFixture, EveryAlgorithmRendersItsEchoesAfterTheImpulse)
+{
+    const auto in = writeImpulse("in.wav", 2, 48000.0, 24000);
+    for (int algo = 0; algo < 9; ++algo)
+    {
+        RenderOptions options;
+        options.inputPath = in.getFullPathName();
+        options.outputPath = dir.getChildFile("algo" + juce::String(algo) + ".wav").getFullPathName();
+        options.assignments = kIsolateSlotA;
+        options.assignments.add("a_algo=" + juce::String(algo));
+        ASSERT_TRUE(renderFile(options, {}).error.isEmpty()) << algo;
+
+        const auto out = read(juce::File(options.outputPath));
+        ASSERT_EQ(out.audio.getNumSamples(), 24000);
+        float early = 0.0f, later = 0.0f;
+        bool finite = true;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int n = 0; n < 24000; ++n)
+            {
+                const float v = out.audio.getSample(ch, n);
+                finite = finite && std::isfinite(v);
+                (n < 1000 ? early : later) = std::max(n < 1000 ? early : later, std::abs(v));
+            }
+        EXPECT_TRUE(finite) << algo;
+        // Wet only: nothing before the shortest echo (a quarter of the 100 ms time), echoes after
+        // (the band-pass keeps only a narrow part of the click: its echo is the quietest).
+        EXPECT_LT(early, 1e-3f) << algo;
+        EXPECT_GT(later, 0.005f) << algo;
+    }
+}

@@ -1,0 +1,156 @@
+#include "BandDelay.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "DspMath.h"
+
+namespace vexildelay
+{
+using namespace QueltCore_DSP;
+
+namespace
+{
+constexpr int kControlPeriod = 32;
+
+// A state this small is a decaying tail the FPU would otherwise crawl through as denormals.
+constexpr float kFlush = 1e-24f;
+
+// The Chamberlin filter diverges once f^2 + 2 f d reaches 4, which the top of a sweep or a low
+// host rate would otherwise ask for; its gain at Nyquist, 2 f / (4 - 2 f d - f^2), grows without
+// bound on the way there. The coefficient is held where that gain is at most 4 (+12 dB); at
+// 44.1 kHz and above only the top of a sweep reaches that limit.
+float StableCoefLimit(float damping)
+{
+    const float b = damping + 0.25f;  // 0.25 = 1 / the Nyquist gain allowed
+    return std::sqrt(b * b + 4.0f) - b;
+}
+} // namespace
+
+float BandDelay::BandPass::Process(float x, float f, float d) noexcept
+{
+    band += f * (x - low - d * band);
+    if (std::fabs(band) < kFlush)
+        band = 0.0f;
+    low += f * band;
+    if (std::fabs(low) < kFlush)
+        low = 0.0f;
+    return band;
+}
+
+void BandDelay::Init(float rate)
+{
+    sampleRate = rate;
+    lines.Clear();
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        filter[ch].Reset();
+        tone[ch].Reset();
+        tone[ch].coef = OpenToneCoef(rate);
+        reverseRead[ch].Restart();
+    }
+    time.Init(rate, 0.4f * rate);
+    feedback = 0.4f;
+    bandHz = 800.0f;
+    damping = 0.25f;
+    sweep = 0.0f;
+    sweepPhase = 0.0f;
+    bandGain = 1.0f;
+    coefLimit = StableCoefLimit(damping);
+    centreHz = 800.0f;
+    filterCoef = 2.0f * std::sin(kPi * 800.0f / rate);
+    controlCounter = 0;
+    pingPong = false;
+    reverse = false;
+}
+
+void BandDelay::Reset()
+{
+    lines.Clear();
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        filter[ch].Reset();
+        tone[ch].Reset();
+    }
+    controlCounter = 0;
+}
+
+void BandDelay::SetFeedback(float v) { feedback = Clamp01(v) * 1.05f; }
+
+void BandDelay::SetModRate(float v) { bandHz = 100.0f * std::pow(50.0f, Clamp01(v)); }
+
+void BandDelay::SetModDepth(float v)
+{
+    const float resonance = 0.5f * std::pow(24.0f, Clamp01(v));
+    damping = 1.0f / resonance;
+    bandGain = std::sqrt(resonance);
+    coefLimit = StableCoefLimit(damping);
+}
+
+void BandDelay::SetSweep(float v) { sweep = 2.0f * Clamp01(v); }
+
+void BandDelay::SetTone(float v)
+{
+    const float c = ToneCoef(v, sampleRate);
+    tone[0].coef = tone[1].coef = c;
+}
+
+void BandDelay::SetReverse(bool on)
+{
+    if (on && ! reverse)
+    {
+        reverseRead[0].Restart();
+        reverseRead[1].Restart();
+    }
+    reverse = on;
+}
+
+void BandDelay::UpdateFilter()
+{
+    float fc = bandHz;
+    if (sweep > 0.0f)
+        fc *= std::exp2(sweep * ParabolicSine(sweepPhase));
+    centreHz = fc < 20.0f ? 20.0f : std::min(fc, 0.45f * sampleRate);
+    filterCoef = 2.0f * std::sin(kPi * centreHz / sampleRate);
+}
+
+void BandDelay::Process(float inL, float inR, float& outL, float& outR)
+{
+    time.Advance();
+    const float now = time.Now();
+
+    // One sweep cycle per delay period.
+    if (now > 1.0f)
+    {
+        sweepPhase += 1.0f / now;
+        if (sweepPhase >= 1.0f)
+            sweepPhase -= 1.0f;
+    }
+
+    if (controlCounter++ > kControlPeriod - 2)
+    {
+        controlCounter = 0;
+        UpdateFilter();
+    }
+
+    // Damping acts at once, so the stability limit is applied where the coefficient is used.
+    const float f = std::min(filterCoef, coefLimit);
+
+    float o[2];
+    float fb[2];
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const Line& line = lines.channel[ch];
+        const float y = reverse ? reverseRead[ch].Read(line, now, 0.0f) : ReadHeads(line, time.Heads(), 1.0f, 0.0f);
+        o[ch] = filter[ch].Process(y, f, damping) * bandGain;
+        fb[ch] = tone[ch].Process(o[ch]) * feedback;
+    }
+
+    const int p = pingPong ? 1 : 0;
+    lines.channel[0].Push(SoftClip(inL + fb[p]));
+    lines.channel[1].Push(SoftClip(inR + fb[1 - p]));
+    outL = o[0];
+    outR = o[1];
+}
+
+} // namespace vexildelay

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "OnePole.h"
+#include "ReverseReader.h"
+#include "StereoLine.h"
+#include "TimeHeads.h"
+
+namespace vexildelay
+{
+
+// Every repeat passes a resonant band-pass inside the loop, so the echoes narrow to a band that
+// can be tuned, made resonant and swept once per delay period. What enters the lines is soft
+// clipped, so high resonance with high feedback saturates instead of running away.
+class BandDelay
+{
+public:
+    void Init(float sampleRate);
+    void Reset();
+
+    void SetTimeMs(float ms, bool immediate) { time.SetTarget(ms, immediate); }
+    void SetFeedback(float v);
+    void SetModRate(float v);   // band centre, 100 Hz to 5 kHz
+    void SetModDepth(float v);  // resonance, 0.5 to 12
+    void SetTone(float v);
+    void SetPingPong(bool on) { pingPong = on; }
+    void SetReverse(bool on);
+    void SetSweep(float v);     // 0 to 2 octaves either side
+
+    void Process(float inL, float inR, float& outL, float& outR);
+    void WriteDry(float inL, float inR)
+    {
+        time.Advance();
+        lines.PushRaw(inL, inR);
+    }
+
+    const QueltCore_DSP::DelayTime& Time() const { return time; }
+    float CentreHz() const { return centreHz; }  // as of the last control-rate update
+
+private:
+    // Chamberlin state-variable filter; only the band output is heard.
+    struct BandPass
+    {
+        float low = 0.0f;
+        float band = 0.0f;
+
+        float Process(float x, float f, float damping) noexcept;
+        void Reset() noexcept { low = band = 0.0f; }
+    };
+
+    void UpdateFilter();
+
+    QueltCore_DSP::StereoLine lines;
+    BandPass filter[2];
+    QueltCore_DSP::OnePole tone[2];
+    QueltCore_DSP::ReverseReader reverseRead[2];
+    float sampleRate = 48000.0f;
+    QueltCore_DSP::DelayTime time;
+    float feedback = 0.4f;
+    float bandHz = 800.0f;
+    float damping = 0.25f;     // 1 / resonance
+    float sweep = 0.0f;        // octaves
+    float sweepPhase = 0.0f;
+    float bandGain = 1.0f;     // sqrt(resonance)
+    float filterCoef = 0.0f;   // 2 sin(pi fc / fs)
+    float coefLimit = 2.0f;    // largest coefficient that keeps the filter tame at this damping
+    float centreHz = 800.0f;
+    int controlCounter = 0;
+    bool pingPong = false;
+    bool reverse = false;
+};
+
+} // namespace vexildelay

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "OnePole.h"
+#include "ReverseReader.h"
+#include "StereoLine.h"
+#include "TimeHeads.h"
+
+namespace vexildelay
+{
+
+// Bucket-brigade echo: a 9 kHz anti-aliasing filter before the line, a reconstruction filter
+// after it that darkens as the delay grows (the clock of a 4096-stage line), a soft clip on what
+// is read and what is written, and a 3.2 kHz filter in the feedback path.
+class BbdDelay
+{
+public:
+    void Init(float sampleRate);
+    void Reset();
+
+    void SetTimeMs(float ms, bool immediate) { time.SetTarget(ms, immediate); }
+    void SetFeedback(float v);
+    void SetModRate(float v);   // 0.05 Hz to 8 Hz
+    void SetModDepth(float v);  // 0 to 10 ms
+    void SetTone(float v);      // upper limit of the reconstruction cutoff, 1.5 kHz to 12 kHz
+    void SetPingPong(bool on) { pingPong = on; }
+    void SetReverse(bool on);
+
+    void Process(float inL, float inR, float& outL, float& outR);
+    void WriteDry(float inL, float inR)
+    {
+        time.Advance();
+        lines.PushRaw(antiAlias[0].Process(inL), antiAlias[1].Process(inR));
+    }
+
+    // Moves the reconstruction cutoff to the clock the current delay needs, limited by the tone.
+    void UpdateReconCutoff();
+
+    const QueltCore_DSP::DelayTime& Time() const { return time; }
+    float ReconCoef() const { return recon[0].coef; }
+
+private:
+    QueltCore_DSP::StereoLine lines;
+    QueltCore_DSP::OnePole antiAlias[2];
+    QueltCore_DSP::OnePole feedbackFilter[2];
+    QueltCore_DSP::OnePole recon[2];
+    float lfoPhase[2] = { 0.0f, 0.25f };
+    QueltCore_DSP::ReverseReader reverseRead[2];
+    float sampleRate = 48000.0f;
+    QueltCore_DSP::DelayTime time;
+    float feedback = 0.4f;
+    float modDepth = 0.0f;         // samples
+    float modRate = 0.0f;          // phase increment per sample
+    float toneCutoff = 9000.0f;    // Hz
+    int controlCounter = 0;
+    bool pingPong = false;
+    bool reverse = false;
+};
+
+} // namespace vexildelay

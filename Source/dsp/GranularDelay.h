@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+
+#include "OnePole.h"
+#include "StereoLine.h"
+
+namespace vexildelay
+{
+
+// A cloud of up to four windowed grains per channel in place of the read head. Grains launch at
+// a regular interval, each at a scattered point around the delay time, and travel through the
+// line at a speed that transposes them by up to an octave either way or plays them backwards.
+// There is no two-head cross-fade: the delay time only glides.
+class GranularDelay
+{
+public:
+    static constexpr int kGrainsPerChannel = 4;
+
+    struct Grain
+    {
+        float position = 0.0f;   // read delay in samples
+        float speed = 0.0f;      // change of the read delay per sample
+        float phase = 0.0f;      // 0..1 through the window
+        float phaseStep = 0.0f;  // 1 / grain size at launch
+        bool active = false;
+    };
+
+    struct Channel
+    {
+        QueltCore_DSP::OnePole tone;
+        std::uint32_t random = 0;
+        Grain grains[kGrainsPerChannel];
+        int steal = 0;      // slot cut next when all four sound
+        int countdown = 1;  // samples until the next launch
+    };
+
+    void Init(float sampleRate);
+    void Reset();
+
+    void SetTimeMs(float ms);
+    void SetFeedback(float v);
+    void SetModRate(float v);   // grain size, 20 ms to 500 ms
+    void SetModDepth(float v);  // spray: starts scatter up to the delay time either side
+    void SetTone(float v);
+    void SetPingPong(bool on) { pingPong = on; }
+    void SetReverse(bool on) { reverse = on; }  // acts on grains launched afterwards
+    void SetPitch(float v);     // -12 to +12 semitones
+    void SetDensity(float v);   // 1 to 4 overlapping grains
+
+    void Process(float inL, float inR, float& outL, float& outR);
+    void WriteDry(float inL, float inR)
+    {
+        smoothedTime += (targetTime - smoothedTime) * glide;
+        lines.PushRaw(inL, inR);
+    }
+
+    void LaunchGrain(Channel& channel);
+
+    const Channel& Left() const { return channels[0]; }
+    const Channel& Right() const { return channels[1]; }
+    float SmoothedTime() const { return smoothedTime; }
+    int LaunchInterval() const { return launchInterval; }
+
+private:
+    float PlayGrains(Channel& channel, const QueltCore_DSP::Line& line);
+    void UpdateLaunchInterval();
+
+    QueltCore_DSP::StereoLine lines;
+    Channel channels[2];
+    float sampleRate = 48000.0f;
+    float targetTime = 0.0f;    // samples
+    float smoothedTime = 0.0f;  // samples
+    float glide = 0.0f;
+    float feedback = 0.35f;
+    float grainSize = 0.0f;     // samples
+    float spray = 0.25f;
+    float pitchRatio = 1.0f;
+    int density = 2;
+    float densityGain = 0.70710677f;
+    int launchInterval = 16;
+    bool pingPong = false;
+    bool reverse = false;
+};
+
+} // namespace vexildelay

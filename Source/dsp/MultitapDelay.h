@@ -1,0 +1,65 @@
+#pragma once
+
+#include "OnePole.h"
+#include "StereoLine.h"
+#include "TimeHeads.h"
+
+namespace vexildelay
+{
+
+// Up to four taps per line at fixed fractions of the delay time, with gains and stereo
+// positions from one of four rhythm patterns. The repeats recirculate in mono from the last
+// active tap. All taps share one set of heads, so a time jump cross-fades them together.
+class MultitapDelay
+{
+public:
+    void Init(float sampleRate);
+    void Reset();
+
+    void SetTimeMs(float ms, bool immediate) { time.SetTarget(ms, immediate); }
+    void SetFeedback(float v);
+    void SetModRate(float v);   // number of taps, 1 to 4
+    void SetModDepth(float v);  // stereo spread of the taps
+    void SetTone(float v);
+    void SetPattern(float v);   // EVEN, CASCADE, GALLOP, TRIPLET
+
+    void Process(float inL, float inR, float& outL, float& outR);
+    void WriteDry(float inL, float inR)
+    {
+        time.Advance();
+        lines.PushRaw(inL, inR);
+    }
+
+    const QueltCore_DSP::DelayTime& Time() const { return time; }
+
+private:
+    struct Tap
+    {
+        float ratio;  // of the delay time
+        float gain;
+        float pan;    // -1 hard left, +1 hard right
+    };
+
+    static constexpr int kNumPatterns = 4;
+    static constexpr int kMaxTaps = 4;
+
+    // The ratios are exactly these decimals: 0.333 is not a third, 0.833 not five sixths.
+    static constexpr Tap kPatterns[kNumPatterns][kMaxTaps] = {
+        { { 0.25f, 0.85f, -1.0f }, { 0.5f, 0.85f, 1.0f }, { 0.75f, 0.85f, -1.0f }, { 1.0f, 1.0f, 1.0f } },    // EVEN
+        { { 0.25f, 0.4f, -1.0f }, { 0.5f, 0.6f, 0.5f }, { 0.75f, 0.8f, -0.5f }, { 1.0f, 1.0f, 1.0f } },       // CASCADE
+        { { 0.333f, 0.8f, -1.0f }, { 0.5f, 0.7f, 1.0f }, { 0.833f, 0.8f, -0.5f }, { 1.0f, 1.0f, 1.0f } },     // GALLOP
+        { { 0.333f, 0.85f, -1.0f }, { 0.667f, 0.85f, 1.0f }, { 1.0f, 1.0f, 0.0f }, { 1.0f, 1.0f, 0.0f } },    // TRIPLET
+    };
+
+    QueltCore_DSP::StereoLine lines;
+    QueltCore_DSP::OnePole tone;  // the feedback is mono
+    float sampleRate = 48000.0f;
+    QueltCore_DSP::DelayTime time;
+    float feedback = 0.35f;
+    float spread = 0.7f;
+    int taps = 4;
+    float tapNorm = 2.0f;  // sqrt(taps), the divisor of the tap sum
+    int pattern = 0;
+};
+
+} // namespace vexildelay

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "ReverseReader.h"
+#include "StereoLine.h"
+#include "TapeParts.h"
+#include "TimeHeads.h"
+
+namespace vexildelay
+{
+
+// Single-head tape echo: wow and flutter move the playback head, the record head saturates,
+// the playback path darkens through a fixed 15.5 kHz low-pass and the measured tone curve, and a
+// signal on one input only is copied to the silent side.
+class ReelioDelay
+{
+public:
+    using Bq = tape::Bq;
+    using Osc = tape::Osc;
+    using Sat = tape::Sat;
+
+    void Init(float sampleRate);
+    void Reset();
+
+    void SetTimeMs(float ms, bool immediate) { time.SetTarget(ms, immediate); }
+    void SetFeedback(float v);    // 0..110 internally; unity loop gain at 97.3 %
+    void SetModRate(float v);     // wow
+    void SetModDepth(float v);    // flutter
+    void SetSaturation(float v);
+    void SetTone(float v);        // fully up is open
+    void SetPingPong(bool on) { pingPong = on; }
+    void SetReverse(bool on);
+
+    void Process(float inL, float inR, float& outL, float& outR);
+    void WriteDry(float inL, float inR)
+    {
+        time.Advance();
+        float monoL, monoR;
+        SenseMono(inL, inR, monoL, monoR);
+        lines.PushRaw(monoL, monoR);
+    }
+
+    // Control-rate designs, from a saturation amount 0..10 and a tone value 0..100.
+    void UpdateSatCoeffs(float amount);
+    void UpdateVariableFilter(float value);
+    void SenseMono(float inL, float inR, float& outL, float& outR) { monoSense.Process(inL, inR, outL, outR); }
+
+    const QueltCore_DSP::DelayTime& Time() const { return time; }
+    const tape::SatCoeffs& SatCoefficients() const { return satCoeffs; }
+    const Bq& ToneFilter(int channel) const { return path[channel].tone; }
+    float ToneGain() const { return toneGain; }
+
+private:
+    QueltCore_DSP::StereoLine lines;
+    tape::TapePath path[2];
+    QueltCore_DSP::ReverseReader reverseRead[2];
+    float sampleRate = 48000.0f;
+    QueltCore_DSP::DelayTime time;
+    tape::Smoother feedback;    // 0..110
+    tape::Smoother saturation;  // 0..10
+    tape::Smoother tone;        // 0..100, 0 open
+    tape::Smoother wow;         // 0..10
+    tape::Smoother flutter;     // 0..10
+    tape::SatCoeffs satCoeffs;
+    float toneGain = 1.0f;
+    tape::ControlClock control;
+    tape::MonoSense monoSense;
+    tape::WowFlutter wowFlutter;
+    bool pingPong = false;
+    bool reverse = false;
+};
+
+} // namespace vexildelay

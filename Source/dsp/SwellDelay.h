@@ -1,0 +1,62 @@
+#pragma once
+
+#include "OnePole.h"
+#include "ReverseReader.h"
+#include "StereoLine.h"
+#include "TimeHeads.h"
+
+namespace vexildelay
+{
+
+// An automatic volume swell ahead of a clean delay. Each channel's envelope detects a new phrase
+// after silence and a gain rises from a floor to unity with the attack time; only what enters the
+// line is swelled, so every echo begins softly and blooms while the dry signal stays untouched.
+class SwellDelay
+{
+public:
+    void Init(float sampleRate);
+    void Reset();
+
+    void SetTimeMs(float ms, bool immediate) { time.SetTarget(ms, immediate); }
+    void SetFeedback(float v);
+    void SetModRate(float v);   // swell attack, 10 ms to 2 s
+    void SetModDepth(float v);  // how far below full level a swell starts
+    void SetTone(float v);
+    void SetPingPong(bool on) { pingPong = on; }
+    void SetReverse(bool on);
+
+    void Process(float inL, float inR, float& outL, float& outR);
+    void WriteDry(float inL, float inR)
+    {
+        time.Advance();
+        lines.PushRaw(inL, inR);
+    }
+
+    const QueltCore_DSP::DelayTime& Time() const { return time; }
+
+private:
+    struct Swell
+    {
+        float envelope = 0.0f;
+        float gain = 0.0f;  // 0..1
+    };
+
+    float SwellInput(Swell& s, float x) const;
+
+    QueltCore_DSP::StereoLine lines;
+    QueltCore_DSP::OnePole tone[2];
+    Swell swell[2];
+    QueltCore_DSP::ReverseReader reverseRead[2];
+    float sampleRate = 48000.0f;
+    QueltCore_DSP::DelayTime time;
+    float feedback = 0.4f;
+    float envAttack = 0.0f;    // 2 ms
+    float envRelease = 0.0f;   // 60 ms
+    float swellAttack = 0.0f;
+    float swellRelease = 0.0f; // 60 ms
+    float depth = 1.0f;
+    bool pingPong = false;
+    bool reverse = false;
+};
+
+} // namespace vexildelay

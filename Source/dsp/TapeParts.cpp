@@ -1,0 +1,192 @@
+#include "TapeParts.h"
+
+#include <algorithm>
+
+namespace vexildelay::tape
+{
+using namespace QueltCore_DSP;
+
+namespace
+{
+// Oscillator constants P (k = 2 sin(P / sampleRate), so f = P / pi) and weights. The wow group
+// is the first eight harmonics of 0.7413 Hz with falling weights; the flutter group a cluster
+// at 12 to 15 Hz and a weaker one at 24.5 to 27.5 Hz.
+constexpr float kOscP[WowFlutter::kNumOsc] = {
+    2.3288627f, 4.6577253f, 6.9865875f, 9.3154507f, 11.644314f, 13.973175f, 16.302038f, 18.630901f,
+    40.826881f, 45.484295f, 43.155746f, 47.813156f, 38.498333f, 79.325218f, 81.653763f, 86.311493f, 76.996353f,
+};
+constexpr float kOscWeight[WowFlutter::kNumOsc] = {
+    1.0f, 0.463f, 0.27f, 0.168f, 0.106f, 0.0653f, 0.0384f, 0.0208f,
+    1.0f, 0.8184f, 0.6027f, 0.5372f, 0.6515f, 0.2636f, 0.2154f, 0.1828f, 0.2001f,
+};
+
+// Start phases step by the golden angle, so no two oscillators line up at the start.
+constexpr float kGoldenAngle = 2.3999632f;
+
+// Reciprocals of the RMS of each weighted sum, sqrt(sum of w^2 / 2): both groups get unit RMS.
+constexpr float kWowNorm = 1.2249438f;
+constexpr float kFlutterNorm = 0.82543212f;
+
+float DbToGain(float db) noexcept { return std::pow(10.0f, db * 0.05f); }
+} // namespace
+
+void Bq::SetLowPass(float sampleRate, float fc, float q) noexcept
+{
+    const float f = Clamp(fc, 10.0f, 0.45f * sampleRate);
+    const float w = kTwoPi * f / sampleRate;
+    const float alpha = std::sin(w) / (2.0f * Clamp(q, 0.1f, 4.0f));
+    const float cosW = std::cos(w);
+    const float a0 = 1.0f + alpha;
+    b0 = (1.0f - cosW) / 2.0f / a0;
+    b1 = (1.0f - cosW) / a0;
+    b2 = b0;
+    a1 = -2.0f * cosW / a0;
+    a2 = (1.0f - alpha) / a0;
+}
+
+void Bq::CopyCoefficients(const Bq& other) noexcept
+{
+    b0 = other.b0;
+    b1 = other.b1;
+    b2 = other.b2;
+    a1 = other.a1;
+    a2 = other.a2;
+}
+
+void Osc::Init(float freq, float sampleRate, float phase) noexcept
+{
+    k = 2.0f * std::sin(kPi * freq / sampleRate);
+    sinPart = std::sin(phase);
+    cosPart = std::cos(phase);
+}
+
+void Sat::Init(float sampleRate) noexcept
+{
+    env = 0.0f;
+    attack = std::exp(-1.0f / (0.0005f * sampleRate));
+    release = std::exp(-1.0f / (0.05f * sampleRate));
+}
+
+float Sat::Process(float x, float amount, float threshold, float drive, float makeup) noexcept
+{
+    if (amount < kSatMinAmount)
+        return x;
+
+    const float ax = std::fabs(x);
+    env = (env - ax) * (ax > env ? attack : release) + ax;
+
+    // Smoothstep knee from 0.9 to 1.02 times the threshold.
+    const float lo = 0.9f * threshold;
+    const float hi = 1.02f * threshold;
+    float g;
+    if (lo >= hi)
+    {
+        g = env >= hi ? 1.0f : 0.0f;
+    }
+    else
+    {
+        const float t = Clamp01((env - lo) / (hi - lo));
+        g = t * t * (3.0f - 2.0f * t);
+    }
+
+    float y = env > threshold ? x * threshold / env : x;
+    if (drive > 1e-5f)
+        y = FastTanh(y * drive) / drive;
+    return makeup * (x + g * (y - x));
+}
+
+SatCoeffs SatCoeffsFor(float amount) noexcept
+{
+    const float s = Clamp(amount, 0.0f, 10.0f);
+    SatCoeffs c;
+    c.threshold = DbToGain(-0.65f * s - 3.0f);
+    c.drive = (std::exp(0.4013f * s) - 1.0f) * 0.0614f;
+    c.makeup = DbToGain(0.2f * s);
+    return c;
+}
+
+ToneShape ToneCurve(float value) noexcept
+{
+    const float x = Clamp(value, 0.0f, 100.0f);
+    if (x <= 50.0f)
+    {
+        const float a = x / 50.0f;
+        return { std::exp(9.903487f - 1.7867718f * a), 0.707f - 0.399f * a, 1.07f * a };
+    }
+    const float e = (x - 50.0f) / 50.0f;
+    return { std::exp(8.116715f - 2.005248f * e), 0.308f + 0.148f * e, 1.07f + 1.76f * e };
+}
+
+void MonoSense::Init(float sampleRate) noexcept
+{
+    peak[0] = peak[1] = 0.0f;
+    peakDecay = std::exp(-1.0f / (0.3f * sampleRate));
+    mix[0] = mix[1] = 0.0f;
+    mixStay = std::exp(-1.0f / (0.05f * sampleRate));
+}
+
+void MonoSense::Process(float inL, float inR, float& outL, float& outR) noexcept
+{
+    constexpr float kSilence = 1e-4f; // -80 dB
+    const float aL = std::fabs(inL);
+    const float aR = std::fabs(inR);
+    peak[0] = aL > peak[0] ? aL : peak[0] * peakDecay;
+    peak[1] = aR > peak[1] ? aR : peak[1] * peakDecay;
+
+    const float flagL = (peak[0] < kSilence && peak[1] >= kSilence) ? 1.0f : 0.0f;
+    const float flagR = (peak[1] < kSilence && peak[0] >= kSilence) ? 1.0f : 0.0f;
+    mix[0] = (mix[0] - flagL) * mixStay + flagL;
+    mix[1] = (mix[1] - flagR) * mixStay + flagR;
+
+    outL = inL + (inR - inL) * mix[0];
+    outR = inR + (inL - inR) * mix[1];
+}
+
+void WowFlutter::Init(float sampleRate) noexcept
+{
+    for (int n = 0; n < kNumOsc; ++n)
+        osc[n].Init(kOscP[n] / kPi, sampleRate, -static_cast<float>(n) * kGoldenAngle);
+
+    // Amounts run 0..10; a tenth of the full amount per step.
+    wowScale = 0.001f * sampleRate * 0.1f * kWowRmsMs * kWowNorm;
+    flutterScale = 0.001f * sampleRate * 0.1f * kFlutterRmsMs * kFlutterNorm;
+}
+
+float WowFlutter::Next(float wow, float flutter) noexcept
+{
+    float wowSum = 0.0f;
+    for (int n = 0; n < kNumWow; ++n)
+        wowSum += kOscWeight[n] * osc[n].Step();
+    float flutterSum = 0.0f;
+    for (int n = kNumWow; n < kNumOsc; ++n)
+        flutterSum += kOscWeight[n] * osc[n].Step();
+    return wow * wowScale * wowSum + flutter * flutterScale * flutterSum;
+}
+
+void TapePath::Init(float sampleRate) noexcept
+{
+    sat.Init(sampleRate);
+    playback.SetLowPass(sampleRate, std::min(0.45f * sampleRate, 15500.0f), 0.707f);
+    tone.SetLowPass(sampleRate, std::min(0.45f * sampleRate, 20000.0f), 0.707f);
+    Reset();
+}
+
+void TapePath::Reset() noexcept
+{
+    sat.Reset();
+    playback.Reset();
+    tone.Reset();
+    last = 0.0f;
+}
+
+float ApplyToneCurve(float value, float sampleRate, TapePath& left, TapePath& right) noexcept
+{
+    const ToneShape shape = ToneCurve(value);
+    Bq design;
+    design.SetLowPass(sampleRate, shape.cutoffHz, shape.q);
+    left.tone.CopyCoefficients(design);
+    right.tone.CopyCoefficients(design);
+    return DbToGain(shape.gainDb);
+}
+
+} // namespace vexildelay::tape

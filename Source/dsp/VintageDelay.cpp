@@ -1,0 +1,107 @@
+#include "VintageDelay.h"
+
+#include <cmath>
+
+namespace vexildelay
+{
+using namespace QueltCore_DSP;
+
+void VintageDelay::Init(float rate)
+{
+    sampleRate = rate;
+    lines.Clear();
+    path[0].Init(rate);
+    path[1].Init(rate);
+    timeA.Init(rate, 0.4f * rate);
+    timeB.Init(rate, 0.8f * rate);
+
+    feedbackA.Init(38.5f, 0.015f, rate);
+    feedbackB.Init(38.5f, 0.015f, rate);
+    headMix.Init(0.5f, 0.015f, rate);
+    saturation.Init(0.0f, 0.02f, rate);
+    filter.Init(35.0f, 0.02f, rate);
+    wow.Init(0.0f, 0.03f, rate);
+    flutter.Init(0.0f, 0.03f, rate);
+    outputGain.Init(1.0f, 0.015f, rate);
+
+    satCoeffs = tape::SatCoeffs {};
+    control = tape::ControlClock {};
+    monoSense.Init(rate);
+    wowFlutter.Init(rate);
+    UpdateVariableFilter(35.0f);
+}
+
+void VintageDelay::Reset()
+{
+    lines.Clear();
+    path[0].Reset();
+    path[1].Reset();
+    control = tape::ControlClock {};
+}
+
+void VintageDelay::SetFeedback(float v) { feedbackA.target = Clamp01(v) * 110.0f; }
+void VintageDelay::SetFeedbackB(float v) { feedbackB.target = Clamp01(v) * 110.0f; }
+void VintageDelay::SetDelayMix(float v) { headMix.target = Clamp01(v); }
+void VintageDelay::SetFilter(float v) { filter.target = Clamp01(v) * 100.0f; }
+void VintageDelay::SetOutput(float v) { outputGain.target = std::pow(10.0f, (36.0f * Clamp01(v) - 24.0f) * 0.05f); }
+void VintageDelay::SetModRate(float v) { wow.target = Clamp01(v) * 10.0f; }
+void VintageDelay::SetModDepth(float v) { flutter.target = Clamp01(v) * 10.0f; }
+void VintageDelay::SetTone(float v) { saturation.target = Clamp01(v) * 10.0f; }
+
+void VintageDelay::UpdateSatCoeffs(float amount) { satCoeffs = tape::SatCoeffsFor(amount); }
+
+void VintageDelay::UpdateVariableFilter(float value)
+{
+    toneGain = tape::ApplyToneCurve(value, sampleRate, path[0], path[1]);
+}
+
+void VintageDelay::Process(float inL, float inR, float& outL, float& outR)
+{
+    timeA.Advance();
+    timeB.Advance();
+
+    const float gainA = tape::FeedbackGain(feedbackA.Next());
+    const float gainB = tape::FeedbackGain(feedbackB.Next());
+    const float mix = headMix.Next();
+    const float satAmount = saturation.Next();
+    const float filterValue = filter.Next();
+    const float wowAmount = wow.Next();
+    const float flutterAmount = flutter.Next();
+    const float trim = outputGain.Next();
+
+    if (control.Tick())
+    {
+        UpdateSatCoeffs(satAmount);
+        UpdateVariableFilter(filterValue);
+    }
+
+    // One displacement moves both heads together; the paths never exchange signal.
+    const float offset = wowFlutter.Next(wowAmount, flutterAmount) + 1.0f;
+    float monoL, monoR;
+    SenseMono(inL, inR, monoL, monoR);
+
+    // Each path records before it plays, hence the extra sample in the offset.
+    const float recA = path[0].Record(monoL + path[0].last * gainA, satAmount, satCoeffs);
+    lines.channel[0].Push(recA);
+    const float yA = path[0].Play(ReadHeads(lines.channel[0], timeA.Heads(), 1.0f, offset), filterValue, toneGain);
+
+    const float recB = path[1].Record(monoR + path[1].last * gainB, satAmount, satCoeffs);
+    lines.channel[1].Push(recB);
+    const float yB = path[1].Play(ReadHeads(lines.channel[1], timeB.Heads(), 1.0f, offset), filterValue, toneGain);
+
+    // Up to the middle the right side moves from A to B; past it the left side follows.
+    if (mix <= 0.5f)
+    {
+        outL = yA;
+        outR = yA + (yB - yA) * 2.0f * mix;
+    }
+    else
+    {
+        outL = yA + (yB - yA) * 2.0f * (mix - 0.5f);
+        outR = yB;
+    }
+    outL *= trim;
+    outR *= trim;
+}
+
+} // namespace vexildelay

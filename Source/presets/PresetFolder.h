@@ -1,0 +1,15 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace vexildelay::PresetFolder
+{
+
+// <user application data>/Quelt Effects/Vexil Delay/Presets, without creating anything.
+juce::File location();
+
+// The ".vexil" files directly inside `folder` (no subfolders, symbolic links followed), in the
+// order the file system lists them: this order numbers the user presets for program change.
+juce::Array<juce::File> listPresetFiles(const juce::File& folder);
+
+} // namespace vexildelay::PresetFolder

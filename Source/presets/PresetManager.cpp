@@ -1,0 +1,99 @@
+#include "PresetManager.h"
+
+#include "PluginProcessor.h"
+#include "PresetFolder.h"
+#include "PresetLibrary.h"
+#include "PresetValues.h"
+
+namespace vexildelay
+{
+namespace
+{
+// Far beyond any preset (about 1.5 KB); keeps a stray multi-gigabyte file out of memory.
+constexpr juce::int64 kMaxPresetFileBytes = 8 * 1024 * 1024;
+
+EnginePresetData captureEngine(const juce::String& prefix, VexilAudioProcessor& processor)
+{
+    SlotValues values {};
+    for (int p = 0; p < ParamIds::kNumSlotParams; ++p)
+        values[(size_t) p] = processor.getParameterValue(prefix + ParamIds::kSlotSuffixes[p]);
+    return fromSlotValues(values);
+}
+
+void applyEngineParams(const juce::String& prefix, const EnginePresetData& engine, VexilAudioProcessor& processor)
+{
+    const auto values = toSlotValues(engine);
+    for (int p = 0; p < ParamIds::kNumSlotParams; ++p)
+        processor.setParameterValue(prefix + ParamIds::kSlotSuffixes[p], values[(size_t) p]);
+}
+} // namespace
+
+PresetData PresetManager::captureCurrent(const juce::String& name, VexilAudioProcessor& processor)
+{
+    PresetData preset;
+    preset.name = name;
+    preset.routing = (int) processor.getParameterValue("routing");
+    preset.spillover = processor.getParameterValue("spillover") > 0.5f;
+    preset.masterLevel = processor.getParameterValue("master_level");
+    preset.engineA = captureEngine(ParamIds::kSlotPrefixes[0], processor);
+    preset.engineB = captureEngine(ParamIds::kSlotPrefixes[1], processor);
+    return preset;
+}
+
+void PresetManager::applyPreset(const PresetData& preset, VexilAudioProcessor& processor)
+{
+    applyEngineParams(ParamIds::kSlotPrefixes[0], preset.engineA, processor);
+    applyEngineParams(ParamIds::kSlotPrefixes[1], preset.engineB, processor);
+    processor.setParameterValue("routing", (float) preset.routing);
+    processor.setParameterValue("spillover", preset.spillover ? 1.0f : 0.0f);
+    processor.setParameterValue("master_level", preset.masterLevel);
+}
+
+bool PresetManager::saveToFile(const PresetData& preset, const juce::File& file)
+{
+    const auto text = serializeToJson(preset);
+
+    // A name the preset listing never matches, so a half-written file is never recalled.
+    const auto temp = file.getParentDirectory().getNonexistentChildFile(
+        "." + file.getFileNameWithoutExtension() + "-saving", ".tmp", false);
+    bool written = false;
+    {
+        juce::FileOutputStream out(temp);
+        written = out.openedOk() && out.writeText(text, false, false, "\r\n");
+        out.flush();
+        written = written && out.getStatus().wasOk();
+    }
+
+    // Renaming over the target replaces it in one step.
+    if (! written || ! temp.replaceFileIn(file))
+    {
+        temp.deleteFile();
+        return false;
+    }
+
+    PresetLibrary::rescanLiveLibrary();
+    return true;
+}
+
+bool PresetManager::loadFromFile(const juce::File& file, PresetData& out)
+{
+    if (! file.existsAsFile())
+        return false;
+
+    juce::FileInputStream in(file);
+    juce::MemoryBlock bytes;
+    if (! in.openedOk() || (juce::int64) in.readIntoMemoryBlock(bytes, kMaxPresetFileBytes + 1) > kMaxPresetFileBytes)
+        return false;
+    // Decodes UTF-8, or UTF-16 when the file starts with its byte-order mark.
+    return deserializeFromJson(juce::String::createStringFromData(bytes.getData(), (int) bytes.getSize()), out);
+}
+
+juce::File PresetManager::getPresetsDirectory()
+{
+    const auto folder = PresetFolder::location();
+    if (! folder.exists())
+        folder.createDirectory(); // a failure shows later: no files listed, saving fails
+    return folder;
+}
+
+} // namespace vexildelay

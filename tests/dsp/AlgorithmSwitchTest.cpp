@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "DspTestUtils.h"
+#include "dsp/DelayEngine.h"
+
+using namespace vexiltest;
+using vexildelay::DelayEngine;
+
+namespace
+{
+constexpr float kRate = 48000.0f;
+constexpr int kSwitchAt = 24000;  // after the first echoes have built up
+constexpr int kFade = 1920;       // 40 ms
+
+// The host's settings at their defaults, as a slot pushes them.
+std::unique_ptr<DelayEngine> makeEngine(int algo, float tail)
+{
+    auto e = std::make_unique<DelayEngine>();
+    e->Init(kRate);
+    e->SetTailTime(0.0f);
+    e->SetAlgo(static_cast<DelayEngine::Algo>(algo));
+    e->SetTimeV01(0.35f);
+    e->SetFeedback(0.45f);
+    e->SetModRate(0.25f);
+    e->SetModDepth(0.2f);
+    e->SetTone(0.5f);
+    e->SetWetLevel(1.0f);
+    e->SetDryLevel(0.0f);
+    e->SetTailTime(tail);
+    return e;
+}
+
+std::vector<float> play(DelayEngine& e, const std::vector<float>& in, int switchTo = -1)
+{
+    std::vector<float> out(in.size());
+    for (size_t n = 0; n < in.size(); ++n)
+    {
+        if (switchTo >= 0 && static_cast<int>(n) == kSwitchAt)
+            e.SetAlgo(static_cast<DelayEngine::Algo>(switchTo));
+        float r;
+        e.Process(in[n], in[n], out[n], r);
+    }
+    return out;
+}
+
+float largestStep(const std::vector<float>& x, int from, int to)
+{
+    float m = 0.0f;
+    for (int n = from + 1; n < to; ++n)
+        m = std::max(m, std::fabs(x[static_cast<size_t>(n)] - x[static_cast<size_t>(n - 1)]));
+    return m;
+}
+} // namespace
+
+// A change of algorithm under playing audio must not click: during the fade the output moves
+// from sample to sample by no more than the two algorithms' own outputs do.
+TEST(AlgorithmSwitch, CrossFadeIsNoSteeperThanTheSignalsItJoins)
+{
+    const auto in = sine(kSwitchAt + 3 * kFade, 440.0f, kRate, 0.5f);
+    const int begin = kSwitchAt - 1, end = kSwitchAt + kFade + 1;
+    for (float tail : { 0.0f, 0.5f })
+    {
+        // Each algorithm left alone: the steps and the peak its own output has around the switch.
+        float ownStep[DelayEngine::kNumAlgos], ownPeak[DelayEngine::kNumAlgos];
+        for (int algo = 0; algo < DelayEngine::kNumAlgos; ++algo)
+        {
+            auto alone = makeEngine(algo, tail);
+            const auto out = play(*alone, in);
+            ownStep[algo] = largestStep(out, begin, end);
+            ownPeak[algo] = maxAbs(out, static_cast<size_t>(begin), static_cast<size_t>(end));
+        }
+
+        for (int from = 0; from < DelayEngine::kNumAlgos; ++from)
+            for (int to = 0; to < DelayEngine::kNumAlgos; ++to)
+            {
+                if (from == to)
+                    continue;
+                auto switched = makeEngine(from, tail);
+                const auto y = play(*switched, in, to);
+                // Both signals' own steps, plus what the first step of the equal-power gain ramp,
+                // sqrt(1 / 1920) = 0.023, adds to each.
+                const float allowed = 1.1f * (ownStep[from] + ownStep[to]) + 0.03f * (ownPeak[from] + ownPeak[to]);
+                EXPECT_LE(largestStep(y, begin, end), allowed) << "from " << from << " to " << to << " tail " << tail;
+            }
+    }
+}
