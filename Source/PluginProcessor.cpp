@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "StateBlobCheck.h"
+#include "ui/VexilAudioProcessorEditor.h"
 
 using namespace vexildelay;
 
@@ -147,8 +148,7 @@ void VexilAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
 
 juce::AudioProcessorEditor* VexilAudioProcessor::createEditor()
 {
-    // The generic editor lists every parameter until the custom editor is built.
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new VexilAudioProcessorEditor(*this, apvts);
 }
 
 void VexilAudioProcessor::getStateInformation(juce::MemoryBlock& destData)

@@ -11,7 +11,7 @@ packages=(
     libsodium-dev
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth python3
+    xvfb xauth x11-utils python3
 )
 
 missing=()

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The status screen of the centre panel. A passive painter of `state`: whoever owns it fills the
+// record and repaints.
+class LcdDisplay : public juce::Component
+{
+public:
+    struct State
+    {
+        juce::String presetNumber { "P01" };
+        juce::String presetName { "Celestial Cathedral" };
+        bool presetModified = false;
+        juce::String algoNameA { "Spring" };
+        juce::String algoNameB { "Cathedral" };
+        bool slotOnA = true;
+        bool slotOnB = true;
+        bool octaveOnA = false;
+        bool octaveOnB = false;
+        bool parallel = true;
+        bool spillover = true;
+        bool masterBypass = false;
+    };
+
+    LcdDisplay();
+
+    void paint(juce::Graphics&) override;
+
+    // The text a signal-flow block shows for an algorithm name: upper case, with the one name too
+    // long for a block shortened.
+    static juce::String flowBlockText(const juce::String& algorithmName);
+
+    State state;
+};

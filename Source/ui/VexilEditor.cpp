@@ -1,0 +1,243 @@
+#include "VexilEditor.h"
+
+#include <cmath>
+
+#include "BinaryData.h"
+#include "CorvaneColours.h"
+#include "CorvaneFonts.h"
+#include "PluginProcessor.h"
+#include "TrackedText.h"
+#include "presets/PresetManager.h"
+
+namespace
+{
+namespace C = CorvaneColours;
+using vexildelay::PresetManager;
+
+constexpr int kDefaultWidth = 1180;
+constexpr int kDefaultHeight = 760;
+constexpr int kHeaderHeight = 78;
+constexpr int kFooterHeight = 30;
+constexpr int kCentreWidth = 312;
+constexpr int kGap = 14;
+
+const char* const kPresetPattern = "*.vexil";
+
+const juce::String& seriesLine()
+{
+    static const auto text = juce::String::fromUTF8("AURIX SERIES  \xc2\xb7  DUAL DELAY");
+    return text;
+}
+} // namespace
+
+VexilEditor::VexilEditor(juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& state)
+    : juce::AudioProcessorEditor(p),
+      vexilProcessor(dynamic_cast<VexilAudioProcessor&>(p)),
+      panelA(state, 'a'),
+      panelB(state, 'b'),
+      centre(state)
+{
+    setLookAndFeel(&lookAndFeel);
+
+    panelA.setComponentID("panelA");
+    panelB.setComponentID("panelB");
+    centre.setComponentID("centre");
+    addAndMakeVisible(panelA);
+    addAndMakeVisible(panelB);
+    addAndMakeVisible(centre);
+
+    setupButton.setComponentID("setup");
+    addAndMakeVisible(setupButton);
+
+    const auto slotChanged = [this] {
+        showSlotsOnLcd();
+        centre.setPresetModified(true);
+    };
+    panelA.onChange = slotChanged;
+    panelB.onChange = slotChanged;
+    showSlotsOnLcd();
+    centre.refreshLcd();
+
+    centre.onPresetSelected = [this](int id) { recallFactoryPreset(id); };
+    centre.onSave = [this](int id) { saveToPresetsFolder(id); };
+    centre.onSaveAs = [this] {
+        choosePresetFile("Save Preset As...", PresetManager::getPresetsDirectory(),
+                         juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                             | juce::FileBrowserComponent::warnAboutOverwriting,
+                         &VexilEditor::saveAs);
+    };
+    centre.onImport = [this] {
+        choosePresetFile("Import Preset...", PresetManager::getPresetsDirectory(),
+                         juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                         &VexilEditor::importFrom);
+    };
+    centre.onExport = [this] {
+        choosePresetFile("Export Preset...", juce::File::getSpecialLocation(juce::File::userDesktopDirectory),
+                         juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                             | juce::FileBrowserComponent::warnAboutOverwriting,
+                         &VexilEditor::exportTo);
+    };
+
+    setResizable(true, true);
+    setResizeLimits(944, 608, 1770, 1140);
+    getConstrainer()->setFixedAspectRatio((double) kDefaultWidth / (double) kDefaultHeight);
+    setSize(kDefaultWidth, kDefaultHeight);
+}
+
+VexilEditor::~VexilEditor()
+{
+    setLookAndFeel(nullptr);
+    fileChooser.reset();
+}
+
+juce::String VexilEditor::footerText(double sampleRate)
+{
+    // The rate to one decimal of a kilohertz; 48 kHz until the host has said.
+    const auto rate = sampleRate > 0.0 ? juce::String(std::round(sampleRate / 100.0) / 10.0, 1) : juce::String("48.0");
+    return juce::String::fromUTF8("MIDI IN  \xc2\xb7  ") + rate + " KHZ";
+}
+
+void VexilEditor::showSlotsOnLcd()
+{
+    auto& lcd = centre.lcdState;
+    lcd.algoNameA = panelA.getAlgorithmName();
+    lcd.slotOnA = panelA.isSlotOn();
+    lcd.octaveOnA = panelA.isOctaveOn();
+    lcd.algoNameB = panelB.getAlgorithmName();
+    lcd.slotOnB = panelB.isSlotOn();
+    lcd.octaveOnB = panelB.isOctaveOn();
+}
+
+void VexilEditor::recallFactoryPreset(int presetId)
+{
+    const auto& factory = PresetManager::getFactoryPresets();
+    if (presetId < 1 || presetId > (int) factory.size())
+        return;
+
+    // Applying moves the panels, which report a change; the recalled preset is what is shown.
+    PresetManager::applyPreset(factory[(size_t) presetId - 1], vexilProcessor);
+    centre.setPresetModified(false);
+}
+
+void VexilEditor::saveToPresetsFolder(int presetId)
+{
+    const auto& factory = PresetManager::getFactoryPresets();
+    const auto name = presetId >= 1 && presetId <= (int) factory.size() ? factory[(size_t) presetId - 1].name
+                                                                         : "Preset " + juce::String(presetId);
+    const auto record = PresetManager::captureCurrent(name, vexilProcessor);
+    PresetManager::saveToFile(record, PresetManager::getPresetsDirectory().getChildFile(name + ".vexil"));
+    centre.setPresetModified(false);
+}
+
+bool VexilEditor::writePreset(const juce::File& chosen)
+{
+    if (chosen == juce::File())
+        return false;
+    const auto record = PresetManager::captureCurrent(chosen.getFileNameWithoutExtension(), vexilProcessor);
+    PresetManager::saveToFile(record, chosen.withFileExtension("vexil"));
+    return true;
+}
+
+void VexilEditor::saveAs(const juce::File& chosen)
+{
+    if (writePreset(chosen))
+        centre.setPresetModified(false);
+}
+
+void VexilEditor::exportTo(const juce::File& chosen)
+{
+    writePreset(chosen);
+}
+
+void VexilEditor::importFrom(const juce::File& chosen)
+{
+    if (! chosen.existsAsFile())
+        return;
+
+    vexildelay::PresetData record;
+    if (! PresetManager::loadFromFile(chosen, record))
+        return;
+    PresetManager::applyPreset(record, vexilProcessor);
+    centre.setPresetModified(false);
+}
+
+void VexilEditor::choosePresetFile(const juce::String& title, const juce::File& folder, int browserFlags,
+                                   void (VexilEditor::*handleChoice)(const juce::File&))
+{
+    // A new dialog replaces any earlier one; the editor owns it, so its callback never outlives us.
+    fileChooser = std::make_unique<juce::FileChooser>(title, folder, kPresetPattern, true);
+    fileChooser->launchAsync(browserFlags, [this, handleChoice](const juce::FileChooser& chooser) {
+        (this->*handleChoice)(chooser.getResult());
+    });
+}
+
+void VexilEditor::paint(juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds();
+    const float w = (float) bounds.getWidth(), h = (float) bounds.getHeight();
+
+    g.fillAll(C::ink);
+    g.setGradientFill(juce::ColourGradient(C::gold.withAlpha(0.1f), w * 0.5f, 0.0f, juce::Colours::transparentBlack,
+                                           w * 0.5f, h * 0.55f, true));
+    g.fillAll();
+    g.setColour(C::lineNavy);
+    g.drawRoundedRectangle(bounds.toFloat().withSize(juce::jmax(0.0f, w - 1.0f), juce::jmax(0.0f, h - 1.0f))
+                               .translated(0.5f, 0.5f),
+                           4.0f, 1.0f);
+
+    const int headerHeight = juce::jmin(bounds.getHeight(), kHeaderHeight);
+    g.setColour(C::hairline);
+    g.fillRect(0, headerHeight - 1, bounds.getWidth(), 1);
+
+    // The title block: brand, product name and series line, centred over the header.
+    const float top = (float) (headerHeight - kHeaderHeight) / 2.0f;
+    const float left = (w - 400.0f) / 2.0f;
+    g.setFont(CorvaneFonts::sans(9.5f, true));
+    g.setColour(C::goldDeep);
+    drawTracked(g, "QUELT EFFECTS", { left, top + 8.0f, 400.0f, 16.0f }, 2.1f, juce::Justification::centred);
+    g.setFont(CorvaneFonts::display(36.0f));
+    g.setColour(C::goldLight);
+    drawTracked(g, "VEXIL", { left, top + 22.0f, 400.0f, 36.0f }, 5.5f, juce::Justification::centred);
+    g.setFont(CorvaneFonts::sans(10.0f, false));
+    g.setColour(C::textMute);
+    drawTracked(g, seriesLine(), { left, top + 56.0f, 400.0f, 14.0f }, 2.0f, juce::Justification::centred);
+
+    const int footerHeight = juce::jmin(bounds.getHeight(), kFooterHeight);
+    const int footerTop = bounds.getHeight() - footerHeight;
+    g.setColour(C::hairline);
+    g.fillRect(0, footerTop, bounds.getWidth(), 1);
+    g.setFont(CorvaneFonts::mono(9.5f));
+    g.setColour(C::textMute);
+    const auto footer = juce::Rectangle<int>(22, footerTop, juce::jmax(0, bounds.getWidth() - 44), footerHeight);
+    drawTracked(g, footerText(vexilProcessor.getSampleRate()), footer.toFloat(), 1.2f, juce::Justification::right);
+}
+
+void VexilEditor::resized()
+{
+    auto r = getLocalBounds();
+
+    auto header = r.removeFromTop(juce::jmin(r.getHeight(), kHeaderHeight));
+    setupButton.setBounds(header.removeFromRight(172).withTrimmedRight(22).withSizeKeepingCentre(150, 30));
+    r.removeFromBottom(juce::jmin(r.getHeight(), kFooterHeight));
+
+    auto content = r.withTrimmedLeft(22).withTrimmedRight(22).withTrimmedTop(14).withTrimmedBottom(14);
+    const int w = content.getWidth();
+    panelA.setBounds(content.removeFromLeft(juce::jlimit(0, w, (w - 340) / 2)));
+    content.removeFromLeft(kGap);
+    centre.setBounds(content.removeFromLeft(juce::jmin(content.getWidth(), kCentreWidth)));
+    content.removeFromLeft(kGap);
+    panelB.setBounds(content);
+}
+
+void VexilEditor::parentHierarchyChanged()
+{
+    juce::AudioProcessorEditor::parentHierarchyChanged();
+
+    if (auto* peer = getTopLevelComponent()->getPeer())
+    {
+        const auto icon = juce::ImageCache::getFromMemory(BinaryData::vexilicon256_png,
+                                                          BinaryData::vexilicon256_pngSize);
+        if (icon.isValid())
+            peer->setIcon(icon);
+    }
+}

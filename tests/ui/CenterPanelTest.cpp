@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "UiTestUtils.h"
+#include "ui/CenterPanel.h"
+#include "ui/CorvaneColours.h"
+#include "ui/CorvaneLookAndFeel.h"
+#include "ui/LcdDisplay.h"
+
+using namespace uitest;
+
+namespace
+{
+// The centre column at its fixed width and the height it has at 1180 x 760.
+class CenterPanelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        panel.setLookAndFeel(&lookAndFeel);
+        panel.setSize(312, 624);
+        panel.onPresetSelected = [this](int id) { calls.push_back("select " + juce::String(id)); };
+        panel.onSave = [this](int id) { calls.push_back("save " + juce::String(id)); };
+        panel.onSaveAs = [this] { calls.push_back("save as"); };
+        panel.onImport = [this] { calls.push_back("import"); };
+        panel.onExport = [this] { calls.push_back("export"); };
+    }
+    void TearDown() override { panel.setLookAndFeel(nullptr); }
+
+    // A click as the user makes it: delivered through the message loop, with everything it posts.
+    void click(const char* id)
+    {
+        child<juce::Button>(panel, id).triggerClick();
+        dispatchPendingMessages();
+    }
+
+    juce::ComboBox& presets() { return child<juce::ComboBox>(panel, "presets"); }
+    const LcdDisplay::State& shown() { return child<LcdDisplay>(panel, "lcd").state; }
+
+    CorvaneLookAndFeel lookAndFeel;
+    std::unique_ptr<VexilAudioProcessor> processor = makeProcessor();
+    CenterPanel panel { processor->apvts };
+    std::vector<juce::String> calls;
+};
+} // namespace
+
+TEST_F(CenterPanelTest, ListsTheFactoryPresetsWithTheFirstSelectedQuietly)
+{
+    ASSERT_EQ(presets().getNumItems(), 5);
+    EXPECT_EQ(presets().getItemText(0), "01  Clean Digital Echo");
+    EXPECT_EQ(presets().getItemText(4), "05  Parallel Stereo Dual");
+    EXPECT_EQ(presets().getSelectedId(), 1);
+    dispatchPendingMessages();
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(shown().presetNumber, "P01");
+    EXPECT_EQ(shown().presetName, "Clean Digital Echo");
+}
+
+TEST_F(CenterPanelTest, ArrowsStepThroughThePresetsAndWrapAround)
+{
+    struct Case
+    {
+        int from;
+        const char* arrow;
+        int to;
+    };
+    const Case cases[] = { { 5, "next", 1 }, { 1, "prev", 5 }, { 2, "next", 3 }, { 3, "prev", 2 }, { 0, "next", 1 } };
+    for (const auto& c : cases)
+    {
+        presets().setSelectedId(c.from, juce::dontSendNotification);
+        calls.clear();
+        click(c.arrow);
+        EXPECT_EQ(presets().getSelectedId(), c.to) << c.from << " " << c.arrow;
+        EXPECT_EQ(calls, std::vector<juce::String> { "select " + juce::String(c.to) }) << c.from << " " << c.arrow;
+        EXPECT_EQ(shown().presetNumber, "P0" + juce::String(c.to));
+    }
+}
+
+TEST_F(CenterPanelTest, ArrowsIgnoreAnEmptyList)
+{
+    presets().clear(juce::dontSendNotification);
+    click("next");
+    click("prev");
+    EXPECT_EQ(presets().getSelectedId(), 0);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(CenterPanelTest, PresetButtonsReportToTheirCallbacks)
+{
+    presets().setSelectedId(3, juce::dontSendNotification);
+    for (const char* id : { "save", "saveAs", "import", "export" })
+        click(id);
+    presets().setSelectedId(0, juce::dontSendNotification);
+    click("save");
+    EXPECT_EQ(calls, (std::vector<juce::String> { "save 3", "save as", "import", "export", "save 0" }));
+
+    // Without callbacks the buttons do nothing at all.
+    CenterPanel bare(processor->apvts);
+    for (const char* id : { "save", "saveAs", "import", "export", "next" })
+    {
+        child<juce::Button>(bare, id).triggerClick();
+        dispatchPendingMessages();
+    }
+}
+
+TEST_F(CenterPanelTest, LcdShowsThePresetRoutingSpilloverAndBypass)
+{
+    presets().setSelectedId(3, juce::dontSendNotification);
+    panel.refreshLcd();
+    EXPECT_EQ(shown().presetNumber, "P03");
+    EXPECT_EQ(shown().presetName, "Analog BBD Warmth");
+
+    presets().setText("My Own Sound", juce::dontSendNotification);
+    panel.refreshLcd();
+    EXPECT_EQ(shown().presetNumber, "P00");
+    EXPECT_EQ(shown().presetName, "My Own Sound");
+
+    EXPECT_TRUE(shown().parallel);
+    EXPECT_TRUE(shown().spillover);
+    EXPECT_FALSE(shown().masterBypass);
+
+    setPlain(*processor, "routing", 1.0f);
+    setPlain(*processor, "spillover", 0.0f);
+    setPlain(*processor, "master_bypass", 1.0f);
+    EXPECT_FALSE(shown().parallel);
+    EXPECT_FALSE(shown().spillover);
+    EXPECT_TRUE(shown().masterBypass);
+    EXPECT_TRUE(child<juce::Button>(panel, "series").getToggleState());
+    EXPECT_FALSE(child<juce::Button>(panel, "parallel").getToggleState());
+    EXPECT_EQ(child<juce::Button>(panel, "master_bypass").getButtonText(), "      Master bypass");
+
+    setPlain(*processor, "master_bypass", 0.0f);
+    EXPECT_EQ(child<juce::Button>(panel, "master_bypass").getButtonText(), "      Master active");
+}
+
+TEST_F(CenterPanelTest, RoutingButtonsSetTheParameter)
+{
+    click("series");
+    EXPECT_EQ(plain(*processor, "routing"), 1.0f);
+    EXPECT_TRUE(child<juce::Button>(panel, "series").getToggleState());
+    EXPECT_FALSE(child<juce::Button>(panel, "parallel").getToggleState());
+    EXPECT_FALSE(shown().parallel);
+
+    click("parallel");
+    EXPECT_EQ(plain(*processor, "routing"), 0.0f);
+    EXPECT_TRUE(shown().parallel);
+
+    click("parallel");   // clicking the lit one changes nothing
+    EXPECT_EQ(plain(*processor, "routing"), 0.0f);
+    EXPECT_TRUE(child<juce::Button>(panel, "parallel").getToggleState());
+}
+
+TEST_F(CenterPanelTest, ModifiedStateLightsSaveAndOutlinesTheBadge)
+{
+    panel.setPresetModified(true);
+    EXPECT_TRUE(child<juce::Button>(panel, "save").getToggleState());
+    EXPECT_TRUE(shown().presetModified);
+    panel.setPresetModified(false);
+    EXPECT_FALSE(child<juce::Button>(panel, "save").getToggleState());
+    EXPECT_FALSE(shown().presetModified);
+}
+
+TEST_F(CenterPanelTest, StatusLightTurnsAmberUnderMasterBypass)
+{
+    // The light sits 22 px into the master button (16, 572, 280, 38), at its vertical centre.
+    EXPECT_EQ(child<juce::Button>(panel, "master_bypass").getBounds(), juce::Rectangle<int>(16, 572, 280, 38));
+    const auto active = snapshot(panel).getPixelAt(38, 591);
+    EXPECT_EQ(active, CorvaneColours::ok);
+
+    setPlain(*processor, "master_bypass", 1.0f);
+    const auto bypassed = snapshot(panel).getPixelAt(38, 591);
+    EXPECT_GT(bypassed.getRed(), bypassed.getGreen());
+    EXPECT_GT(bypassed.getGreen(), bypassed.getBlue());
+}
+
+TEST_F(CenterPanelTest, KnobsAreBoundToTimeAndMasterLevel)
+{
+    const std::pair<const char*, double> resets[] = { { "a_time", 0.35 }, { "b_time", 0.35 }, { "master_level", 1.0 } };
+    for (const auto& [id, reset] : resets)
+        EXPECT_NEAR(child<LabeledKnob>(panel, id).slider.getDoubleClickReturnValue(), reset, 1e-6) << id;
+
+    setPlain(*processor, "b_time", 1.0f);
+    setPlain(*processor, "master_level", 2.0f);
+    EXPECT_EQ(child<LabeledKnob>(panel, "a_time").valueLabel.getText(), "100 ms");
+    EXPECT_EQ(child<LabeledKnob>(panel, "b_time").valueLabel.getText(), "2.00 s");
+    EXPECT_EQ(child<LabeledKnob>(panel, "master_level").valueLabel.getText(), "+6.0 dB");
+}

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include "UiTestUtils.h"
+#include "ui/CenterPanel.h"
+#include "ui/CorvaneColours.h"
+#include "ui/VexilAudioProcessorEditor.h"
+
+using namespace uitest;
+
+namespace
+{
+class EditorTest : public ::testing::Test
+{
+protected:
+    // The editor refers to the processor, so it goes first.
+    void TearDown() override { editor.reset(); }
+
+    juce::Rectangle<int> boundsOf(const char* id) { return editor->findChildWithID(id)->getBounds(); }
+    CenterPanel& centre() { return child<CenterPanel>(*editor, "centre"); }
+    bool saveLit() { return child<juce::Button>(centre(), "save").getToggleState(); }
+
+    std::unique_ptr<VexilAudioProcessor> processor = makeProcessor();
+    std::unique_ptr<VexilAudioProcessorEditor> editor =
+        std::make_unique<VexilAudioProcessorEditor>(*processor, processor->apvts);
+};
+} // namespace
+
+TEST_F(EditorTest, ProcessorCreatesTheEditorAtItsDefaultSize)
+{
+    editor.reset();
+    std::unique_ptr<juce::AudioProcessorEditor> created(processor->createEditorIfNeeded());
+    ASSERT_NE(dynamic_cast<VexilAudioProcessorEditor*>(created.get()), nullptr);
+    EXPECT_EQ(created->getBounds(), juce::Rectangle<int>(0, 0, 1180, 760));
+    EXPECT_TRUE(created->isResizable());
+}
+
+TEST_F(EditorTest, ChildrenTakeTheirPlacesAtTheSmallestDefaultAndLargestSizes)
+{
+    struct Case
+    {
+        int width, height;
+        const char* id;
+        juce::Rectangle<int> bounds;
+    };
+    const Case cases[] = {
+        { 1180, 760, "setup", { 1008, 24, 150, 30 } },
+        { 1180, 760, "panelA", { 22, 92, 398, 624 } },
+        { 1180, 760, "centre", { 434, 92, 312, 624 } },
+        { 1180, 760, "panelB", { 760, 92, 398, 624 } },
+        { 1770, 1140, "setup", { 1598, 24, 150, 30 } },
+        { 1770, 1140, "panelA", { 22, 92, 693, 1004 } },
+        { 1770, 1140, "centre", { 729, 92, 312, 1004 } },
+        { 1770, 1140, "panelB", { 1055, 92, 693, 1004 } },
+        { 944, 608, "panelA", { 22, 92, 280, 472 } },
+        { 944, 608, "centre", { 316, 92, 312, 472 } },
+        { 944, 608, "panelB", { 642, 92, 280, 472 } },
+    };
+    for (const auto& c : cases)
+    {
+        editor->setSize(c.width, c.height);
+        EXPECT_EQ(boundsOf(c.id), c.bounds) << c.width << " x " << c.height << ": " << c.id;
+    }
+}
+
+TEST_F(EditorTest, ResizingKeepsTheRatioWithinTheLimits)
+{
+    auto* constrainer = editor->getConstrainer();
+    ASSERT_NE(constrainer, nullptr);
+    EXPECT_EQ(constrainer->getMinimumWidth(), 944);
+    EXPECT_EQ(constrainer->getMinimumHeight(), 608);
+    EXPECT_EQ(constrainer->getMaximumWidth(), 1770);
+    EXPECT_EQ(constrainer->getMaximumHeight(), 1140);
+    EXPECT_DOUBLE_EQ(constrainer->getFixedAspectRatio(), 1180.0 / 760.0);
+
+    const std::pair<juce::Rectangle<int>, juce::Point<int>> requests[] = {
+        { { 0, 0, 3000, 2000 }, { 1770, 1140 } },
+        { { 0, 0, 100, 100 }, { 944, 608 } },
+        { { 0, 0, 1475, 950 }, { 1475, 950 } },
+    };
+    for (const auto& [request, size] : requests)
+    {
+        editor->setBoundsConstrained(request);
+        EXPECT_EQ(editor->getWidth(), size.x) << request.toString();
+        EXPECT_EQ(editor->getHeight(), size.y) << request.toString();
+    }
+}
+
+TEST_F(EditorTest, PaintsThePaletteColours)
+{
+    const auto image = snapshot(*editor);
+    struct Probe
+    {
+        const char* what;
+        juce::Point<int> at;
+        juce::Colour expected;
+    };
+    const Probe probes[] = {
+        { "window background", { 5, 745 }, CorvaneColours::ink },
+        { "window frame", { 0, 400 }, CorvaneColours::lineNavy },
+        { "engine A body", { 27, 97 }, CorvaneColours::ink3 },
+        { "centre body", { 439, 97 }, CorvaneColours::ink3 },
+        { "engine B body", { 1153, 97 }, CorvaneColours::ink3 },
+        { "engine A badge", { 43, 110 }, CorvaneColours::engA },
+        { "engine B badge", { 781, 110 }, CorvaneColours::engB },
+    };
+    for (const auto& p : probes)
+        EXPECT_EQ(image.getPixelAt(p.at.x, p.at.y), p.expected) << p.what;
+}
+
+TEST_F(EditorTest, FooterShowsTheSampleRate)
+{
+    const std::pair<double, const char*> rates[] = {
+        { 0.0, "48.0 KHZ" }, { 44100.0, "44.1 KHZ" }, { 96000.0, "96.0 KHZ" }, { 22050.0, "22.1 KHZ" },
+    };
+    for (const auto& [rate, text] : rates)
+        EXPECT_EQ(VexilEditor::footerText(rate), juce::String::fromUTF8("MIDI IN  \xc2\xb7  ") + text) << rate;
+}
+
+TEST_F(EditorTest, LcdFollowsTheSlotsAndMarksThePresetModified)
+{
+    auto& lcd = centre().lcdState;
+    EXPECT_EQ(lcd.algoNameA, "Digital");
+    EXPECT_EQ(lcd.algoNameB, "Reelio");
+    EXPECT_TRUE(lcd.slotOnA);
+    EXPECT_FALSE(lcd.octaveOnB);
+    EXPECT_FALSE(lcd.presetModified);
+    EXPECT_FALSE(saveLit());
+
+    setPlain(*processor, "b_algo", 3.0f);
+    setPlain(*processor, "a_enable", 0.0f);
+    setPlain(*processor, "b_oct_enable", 1.0f);
+    EXPECT_EQ(lcd.algoNameB, "Dual Reelio");
+    EXPECT_FALSE(lcd.slotOnA);
+    EXPECT_TRUE(lcd.octaveOnB);
+    EXPECT_TRUE(lcd.presetModified);
+    EXPECT_TRUE(saveLit());
+    EXPECT_EQ(child<LcdDisplay>(centre(), "lcd").state.algoNameB, "Dual Reelio");
+}
+
+TEST_F(EditorTest, ChoosingAFactoryPresetRecallsItAsUnmodified)
+{
+    auto& presets = child<juce::ComboBox>(centre(), "presets");
+    presets.setSelectedId(3, juce::sendNotificationSync);
+
+    EXPECT_EQ(plain(*processor, "a_algo"), 1.0f);   // "Analog BBD Warmth": BBD on slot A, slot B off
+    EXPECT_EQ(plain(*processor, "b_enable"), 0.0f);
+    EXPECT_EQ(centre().lcdState.algoNameA, "BBD");
+    EXPECT_FALSE(centre().lcdState.slotOnB);
+    EXPECT_FALSE(centre().lcdState.presetModified);
+    EXPECT_FALSE(saveLit());
+
+    setPlain(*processor, "a_algo", 4.0f);
+    EXPECT_TRUE(saveLit());
+
+    // Ids outside the factory list change nothing.
+    editor->recallFactoryPreset(0);
+    editor->recallFactoryPreset(6);
+    EXPECT_EQ(plain(*processor, "a_algo"), 4.0f);
+    EXPECT_TRUE(saveLit());
+}

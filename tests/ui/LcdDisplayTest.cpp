@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "UiTestUtils.h"
+#include "ui/CorvaneColours.h"
+#include "ui/LcdDisplay.h"
+
+using namespace uitest;
+
+TEST(LcdDisplay, FlowBlocksShortenOnlyTheDualTapeName)
+{
+    EXPECT_EQ(LcdDisplay::flowBlockText("Dual Reelio"), "DUAL TAPE");
+    EXPECT_EQ(LcdDisplay::flowBlockText("dual reelio"), "DUAL TAPE");
+    EXPECT_EQ(LcdDisplay::flowBlockText("Reelio"), "REELIO");
+    EXPECT_EQ(LcdDisplay::flowBlockText("Lo-Fi"), "LO-FI");
+}
+
+namespace
+{
+// The LCD at its size in the centre column: content from (16, 10), 248 px wide, centre x 140.
+class LcdPainting : public ::testing::Test
+{
+protected:
+    void SetUp() override { lcd.setSize(280, 186); }
+
+    // Lit blocks and badges are bright (both slot colours are high in green); the screen is near black.
+    static bool lit(juce::Colour c) { return c.getGreen() > 100; }
+
+    LcdDisplay lcd;
+};
+} // namespace
+
+TEST_F(LcdPainting, FlowBlocksAreLitOnlyForEnabledSlots)
+{
+    struct Case
+    {
+        bool parallel;
+        bool slotOn;
+        juce::Point<int> insideA, insideB;
+    };
+    // Parallel: blocks stacked at x 95, y 104 and 126. Series: side by side at y 106, x 60 and 142.
+    const Case cases[] = {
+        { true, true, { 97, 106 }, { 97, 128 } },
+        { true, false, { 97, 106 }, { 97, 128 } },
+        { false, true, { 62, 108 }, { 144, 108 } },
+        { false, false, { 62, 108 }, { 144, 108 } },
+    };
+    for (const auto& c : cases)
+    {
+        lcd.state.parallel = c.parallel;
+        lcd.state.slotOnA = lcd.state.slotOnB = c.slotOn;
+        lcd.state.algoNameA = "Digital";
+        lcd.state.algoNameB = "Dual Reelio";
+        const auto image = snapshot(lcd);
+        EXPECT_EQ(lit(image.getPixelAt(c.insideA.x, c.insideA.y)), c.slotOn) << "parallel " << c.parallel;
+        EXPECT_EQ(lit(image.getPixelAt(c.insideB.x, c.insideB.y)), c.slotOn) << "parallel " << c.parallel;
+    }
+}
+
+TEST_F(LcdPainting, ModifiedPresetBadgeIsOnlyOutlined)
+{
+    // The badge fills (16, 28, 34, 18); (18, 30) is inside it but clear of its outline and number.
+    lcd.state.presetModified = false;
+    EXPECT_TRUE(lit(snapshot(lcd).getPixelAt(18, 30)));
+    lcd.state.presetModified = true;
+    EXPECT_FALSE(lit(snapshot(lcd).getPixelAt(18, 30)));
+}
+
+TEST_F(LcdPainting, StatusDotStaysGreenUnderBypass)
+{
+    // The dot sits at (x0 + cw - 34, title top + 6) = (230, 16).
+    for (bool bypass : { false, true })
+    {
+        lcd.state.masterBypass = bypass;
+        const auto dot = snapshot(lcd).getPixelAt(230, 16);
+        EXPECT_GT(dot.getGreen(), dot.getRed() + 40) << "bypass " << bypass;
+        EXPECT_GT(dot.getGreen(), 120) << "bypass " << bypass;
+    }
+}

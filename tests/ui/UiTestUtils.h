@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "PluginProcessor.h"
+
+namespace juce
+{
+// JUCE's own message-loop step (modal loops, and with them runDispatchLoopUntil, are compiled out
+// of this build).
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace uitest
+{
+// The processor carries its delay memory inline (about 54 MiB): always on the heap.
+inline std::unique_ptr<VexilAudioProcessor> makeProcessor()
+{
+    return std::make_unique<VexilAudioProcessor>();
+}
+
+// Delivers the messages already posted, such as a combo box's asynchronous change.
+inline void dispatchPendingMessages()
+{
+    for (int i = 0; i < 100 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
+    {
+    }
+}
+
+inline void setPlain(VexilAudioProcessor& p, const juce::String& id, float plainValue)
+{
+    auto* param = p.apvts.getParameter(id);
+    param->setValueNotifyingHost(param->convertTo0to1(plainValue));
+}
+
+inline float plain(VexilAudioProcessor& p, const juce::String& id)
+{
+    return p.apvts.getRawParameterValue(id)->load();
+}
+
+template <typename ComponentType>
+ComponentType& child(juce::Component& parent, const juce::String& componentId)
+{
+    auto* c = dynamic_cast<ComponentType*>(parent.findChildWithID(componentId));
+    if (c == nullptr)
+        throw std::runtime_error(("no child " + componentId).toStdString());
+    return *c;
+}
+
+// Paints a component and its children into an image, as the screen would show it.
+inline juce::Image snapshot(juce::Component& c)
+{
+    return c.createComponentSnapshot(c.getLocalBounds(), true, 1.0f);
+}
+} // namespace uitest
