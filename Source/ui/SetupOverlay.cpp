@@ -99,7 +99,7 @@ void SetupOverlay::spilloverClicked()
 {
     const auto on = spilloverSwitch.getToggleState();
     spilloverSwitch.setButtonText(on ? "Enabled" : "Disabled");
-    tailSlider.setEnabled(on);   // the fade-in still shapes the return from bypass
+    tailSlider.setEnabled(on);   // only the tail drain depends on spillover; the fade-in stays adjustable
 }
 
 void SetupOverlay::resized()
