@@ -16,7 +16,7 @@ constexpr int cardHeight = 520;
 juce::String utf8(const char* text) { return juce::String::fromUTF8(text); }
 
 // The hardware MIDI map as the card shows it: key, then what it does.
-const char* const specificationRows[][2] = {
+const char* const midiMapRows[][2] = {
     { "PC 0..11", "Recall factory presets 01..12  |  PC 12..127: user presets" },
     { "CC 102", "Delay A bypass/on (0..63 = mute, 64..127 = on)" },
     { "CC 103", "Delay B bypass/on (0..63 = mute, 64..127 = on)" },
@@ -114,7 +114,7 @@ void SetupOverlay::resized()
     spilloverHead = at(22, 76, 327, 14);
     midiHead = at(371, 76, 327, 14);
     updatesHead = at(501, 134, 197, 14);
-    specBox = at(22, 240, 676, 220);
+    midiMapBox = at(22, 240, 676, 220);
 
     spilloverSwitch.setBounds(at(152, 98, 120, 28));
     fadeInSlider.setBounds(at(152, 136, 197, 28));
@@ -166,18 +166,18 @@ void SetupOverlay::paint(juce::Graphics& g)
     caption("Tail drain time", tailSlider);
     caption("MIDI in channel", midiChannelBox);
 
-    paintSpecification(g);
+    paintMidiMap(g);
 }
 
-void SetupOverlay::paintSpecification(juce::Graphics& g) const
+void SetupOverlay::paintMidiMap(juce::Graphics& g) const
 {
-    const auto box = specBox.toFloat();
+    const auto box = midiMapBox.toFloat();
     g.setColour(CorvaneColours::lcd);
     g.fillRoundedRectangle(box, 3.0f);
     g.setColour(juce::Colours::black);
     g.drawRoundedRectangle(box.reduced(0.5f), 3.0f, 1.0f);
 
-    auto inner = specBox.reduced(14, 12);
+    auto inner = midiMapBox.reduced(14, 12);
     g.setFont(CorvaneFonts::sans(9.5f, true));
     g.setColour(CorvaneColours::engB);
     drawTracked(g, "VEXIL HARDWARE MIDI CC & PC SPECIFICATION", inner.removeFromTop(16).toFloat(), 1.8f,
@@ -185,7 +185,7 @@ void SetupOverlay::paintSpecification(juce::Graphics& g) const
     inner.removeFromTop(4);
 
     g.setFont(CorvaneFonts::mono(10.5f));
-    for (const auto& row : specificationRows)
+    for (const auto& row : midiMapRows)
     {
         auto line = inner.removeFromTop(18);
         g.setColour(CorvaneColours::goldLight);

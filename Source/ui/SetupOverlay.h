@@ -38,9 +38,9 @@ public:
 
 private:
     void spilloverClicked();
-    void paintSpecification(juce::Graphics&) const;
+    void paintMidiMap(juce::Graphics&) const;
 
-    juce::Rectangle<int> card, specBox, spilloverHead, midiHead, updatesHead;
+    juce::Rectangle<int> card, midiMapBox, spilloverHead, midiHead, updatesHead;
 
     juce::ToggleButton spilloverSwitch;
     juce::Slider fadeInSlider;
