@@ -35,7 +35,8 @@ VexilEditor::VexilEditor(juce::AudioProcessor& p, juce::AudioProcessorValueTreeS
       vexilProcessor(dynamic_cast<VexilAudioProcessor&>(p)),
       panelA(state, 'a'),
       panelB(state, 'b'),
-      centre(state)
+      centre(state),
+      setupOverlay(state)
 {
     setLookAndFeel(&lookAndFeel);
 
@@ -45,9 +46,20 @@ VexilEditor::VexilEditor(juce::AudioProcessor& p, juce::AudioProcessorValueTreeS
     addAndMakeVisible(panelA);
     addAndMakeVisible(panelB);
     addAndMakeVisible(centre);
+    setupOverlay.setComponentID("setupOverlay");
+    addChildComponent(setupOverlay);
 
     setupButton.setComponentID("setup");
+    setupButton.onClick = [this] {
+        setupOverlay.setVisible(true);
+        setupOverlay.toFront(true);
+    };
     addAndMakeVisible(setupButton);
+
+    // The check runs on the checker's own thread; the editor opens without waiting for it.
+    auto& updates = corvane::updater::VexilUpdateChecker::getInstance();
+    updates.addUpdateListener(this);
+    updates.checkForUpdatesAsync(false);
 
     const auto slotChanged = [this] {
         showSlotsOnLcd();
@@ -86,6 +98,7 @@ VexilEditor::VexilEditor(juce::AudioProcessor& p, juce::AudioProcessorValueTreeS
 
 VexilEditor::~VexilEditor()
 {
+    corvane::updater::VexilUpdateChecker::getInstance().removeUpdateListener(this);
     setLookAndFeel(nullptr);
     fileChooser.reset();
 }
@@ -227,6 +240,25 @@ void VexilEditor::resized()
     centre.setBounds(content.removeFromLeft(juce::jmin(content.getWidth(), kCentreWidth)));
     content.removeFromLeft(kGap);
     panelB.setBounds(content);
+
+    setupOverlay.setBounds(getLocalBounds());
+}
+
+void VexilEditor::updateCheckFinished(const corvane::updater::UpdateInfo& info)
+{
+    // The look-and-feel draws text buttons in its own colours; the ids are kept for any other look.
+    if (info.updateAvailable)
+    {
+        setupButton.setButtonText(juce::String::fromUTF8("Setup / MIDI  \xe2\x80\xa2  UPDATE"));
+        setupButton.setColour(juce::TextButton::textColourOffId, C::goldLight);
+        setupButton.setColour(juce::TextButton::buttonColourId, C::gold.withAlpha(0.18f));
+    }
+    else
+    {
+        setupButton.setButtonText("Setup / MIDI");
+        setupButton.setColour(juce::TextButton::textColourOffId, C::textDim);
+        setupButton.setColour(juce::TextButton::buttonColourId, C::ink3);
+    }
 }
 
 void VexilEditor::parentHierarchyChanged()

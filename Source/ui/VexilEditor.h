@@ -7,13 +7,17 @@
 #include "CenterPanel.h"
 #include "CorvaneLookAndFeel.h"
 #include "EnginePanel.h"
+#include "SetupOverlay.h"
+#include "update/VexilUpdateChecker.h"
 
 class VexilAudioProcessor;
 
 // The plug-in window: header, the two engine panels around the centre column, and the footer.
 // It draws only the background, header and footer; the panels hold every control. It also turns
-// the centre panel's preset buttons into preset actions.
-class VexilEditor : public juce::AudioProcessorEditor
+// the centre panel's preset buttons into preset actions, opens the setup overlay, and marks the
+// setup button when the update checker finds a newer release.
+class VexilEditor : public juce::AudioProcessorEditor,
+                    public corvane::updater::VexilUpdateChecker::Listener
 {
 public:
     VexilEditor(juce::AudioProcessor&, juce::AudioProcessorValueTreeState&);
@@ -34,6 +38,9 @@ public:
     // The footer's status line for a sample rate in Hz (0 when none is known yet).
     static juce::String footerText(double sampleRate);
 
+    // Shows "UPDATE" on the setup button while a newer release is known.
+    void updateCheckFinished(const corvane::updater::UpdateInfo& info) override;
+
 private:
     void showSlotsOnLcd();
     bool writePreset(const juce::File& chosen);
@@ -46,6 +53,7 @@ private:
     EnginePanel panelA;
     EnginePanel panelB;
     CenterPanel centre;
+    SetupOverlay setupOverlay;
     juce::TextButton setupButton { "Setup / MIDI" };
     juce::TooltipWindow tooltipWindow { this };
     std::unique_ptr<juce::FileChooser> fileChooser;   // keeps a running dialog alive

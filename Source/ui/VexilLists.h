@@ -11,4 +11,7 @@ inline const juce::StringArray& algos = VexilAudioProcessor::algorithmNames;
 inline const juce::StringArray& subdivs = VexilAudioProcessor::subdivNames;
 inline const juce::StringArray& intervals = VexilAudioProcessor::octaveModes;
 inline const juce::StringArray& routing = VexilAudioProcessor::routingModes;
+
+// "Omni (All Channels)", then "Channel 1" to "Channel 16": item index k is MIDI channel k.
+inline juce::StringArray midiChannels() { return VexilAudioProcessor::midiChannelNames; }
 } // namespace VexilLists

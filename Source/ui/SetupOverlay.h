@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "update/VexilUpdateChecker.h"
+
+// The "GLOBAL SETUP & MIDI" card the editor lays over itself: spillover and its two times, the
+// MIDI input channel, the update check with its status line, and the MIDI reference table.
+// Hidden until the editor shows it; hides itself on "Close setup" or a click outside the card.
+class SetupOverlay : public juce::Component,
+                     public corvane::updater::VexilUpdateChecker::Listener
+{
+public:
+    explicit SetupOverlay(juce::AudioProcessorValueTreeState& state);
+    ~SetupOverlay() override;
+
+    void paint(juce::Graphics&) override;
+    void resized() override;
+    void mouseDown(const juce::MouseEvent&) override;
+
+    void updateCheckStarted() override;
+    void updateCheckFinished(const corvane::updater::UpdateInfo& info) override;
+    void updateDownloadProgress(float progress) override;
+    void updateDownloadFinished(bool ok, const juce::String& message) override;
+
+    // Component IDs of the controls, for whoever needs to find them (tests, accessibility tools).
+    static constexpr const char* spilloverSwitchId = "spilloverSwitch";
+    static constexpr const char* fadeInSliderId = "fadeInSlider";
+    static constexpr const char* tailSliderId = "tailSlider";
+    static constexpr const char* midiChannelBoxId = "midiChannelBox";
+    static constexpr const char* closeButtonId = "closeButton";
+    static constexpr const char* checkButtonId = "checkButton";
+    static constexpr const char* updateNowButtonId = "updateNowButton";
+    static constexpr const char* statusLabelId = "statusLabel";
+
+private:
+    void spilloverClicked();
+    void paintMidiMap(juce::Graphics&) const;
+
+    juce::Rectangle<int> card, midiMapBox, spilloverHead, midiHead, updatesHead;
+
+    juce::ToggleButton spilloverSwitch;
+    juce::Slider fadeInSlider;
+    juce::Slider tailSlider;
+    juce::ComboBox midiChannelBox;
+    juce::TextButton closeButton;
+    juce::TextButton checkButton;
+    juce::TextButton updateNowButton;
+    juce::Label statusLabel;
+
+    // Declared after the controls, so they are released first.
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> spilloverAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> fadeInAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> tailAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> midiChannelAttachment;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SetupOverlay)
+};
