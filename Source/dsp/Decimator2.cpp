@@ -12,12 +12,8 @@ constexpr float c1[11] = { 0.1427001f,    0.1362059f,    0.11829178f,    0.09309
 
 void Decimator2::Clear() noexcept
 {
-    for (auto& v : history1)
-        v = 0.0f;
-    for (auto& v : history2)
-        v = 0.0f;
-    pos1 = 0;
-    pos2 = 0;
+    history1.Clear();
+    history2.Clear();
 }
 
 float Decimator2::Stage1() const noexcept
@@ -40,13 +36,8 @@ float Decimator2::Process(const float* six) noexcept
     for (int half = 0; half < 2; ++half)
     {
         for (int n = 0; n < 3; ++n)
-        {
-            pos1 = (pos1 - 1) & (kLen1 - 1);
-            history1[pos1] = six[3 * half + n];
-        }
-        const float u = Stage1();
-        pos2 = (pos2 - 1) & (kLen2 - 1);
-        history2[pos2] = u;
+            history1.Push(six[3 * half + n]);
+        history2.Push(Stage1());
     }
     return Stage2();
 }

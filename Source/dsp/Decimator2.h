@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "AgeHistory.h"
+
 namespace orvikoctave
 {
 
@@ -13,19 +15,13 @@ public:
     void Clear() noexcept;
 
 private:
-    static constexpr std::int32_t kLen1 = 32;
-    static constexpr std::int32_t kLen2 = 16;
-
     float Stage1() const noexcept;
     float Stage2() const noexcept;
-    // Sample of the given age (0 is the newest).
-    float At1(std::int32_t age) const noexcept { return history1[(pos1 + age) & (kLen1 - 1)]; }
-    float At2(std::int32_t age) const noexcept { return history2[(pos2 + age) & (kLen2 - 1)]; }
+    float At1(std::int32_t age) const noexcept { return history1.At(age); }
+    float At2(std::int32_t age) const noexcept { return history2.At(age); }
 
-    float history1[kLen1] = {};
-    std::int32_t pos1 = 0; // newest sample; counts downwards
-    float history2[kLen2] = {};
-    std::int32_t pos2 = 0;
+    AgeHistory<32> history1;
+    AgeHistory<16> history2;
 };
 
 } // namespace orvikoctave

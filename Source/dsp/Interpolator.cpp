@@ -20,12 +20,8 @@ constexpr float g0[11] = { 0.0003644061f, 0.000582126f, -0.043244023f, -0.103100
 
 void Interpolator::Clear() noexcept
 {
-    for (auto& v : history1)
-        v = 0.0f;
-    for (auto& v : history2)
-        v = 0.0f;
-    pos1 = 0;
-    pos2 = 0;
+    history1.Clear();
+    history2.Clear();
 }
 
 float Interpolator::PhaseA() const noexcept
@@ -42,12 +38,6 @@ float Interpolator::PhaseB() const noexcept
     for (std::int32_t k = 1; k <= 12; ++k)
         sum += b[k] * (At1(19 - k) + At1(18 + k));
     return sum;
-}
-
-void Interpolator::Push2(float v) noexcept
-{
-    pos2 = (pos2 - 1) & (kLen2 - 1);
-    history2[pos2] = v;
 }
 
 void Interpolator::Stage2(float* three) const noexcept
@@ -67,12 +57,11 @@ void Interpolator::Stage2(float* three) const noexcept
 
 void Interpolator::Process(float x, float* six) noexcept
 {
-    pos1 = (pos1 - 1) & (kLen1 - 1);
-    history1[pos1] = x;
+    history1.Push(x);
 
-    Push2(PhaseA());
+    history2.Push(PhaseA());
     Stage2(six);
-    Push2(PhaseB());
+    history2.Push(PhaseB());
     Stage2(six + 3);
 }
 
