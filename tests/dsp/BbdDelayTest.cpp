@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "AlgorithmStress.h"
 #include "DspTestUtils.h"
 #include "dsp/BbdDelay.h"
 #include "dsp/DspMath.h"
@@ -137,22 +138,12 @@ TEST_F(BbdDelayTest, ToneRecomputesTheReconstructionFilterAtOnce)
 TEST_F(BbdDelayTest, FullFeedbackSettlesWithinTheSoftClip)
 {
     delay->SetFeedback(1.0f); // loop gain 1.05
-    Noise noise;
-    float peak = 0.0f;
-    bool finite = true;
-    float l, r;
-    for (int n = 0; n < 30 * 48000; ++n)
-    {
-        const float x = noise.next();
-        delay->Process(x, x, l, r);
-        finite = finite && std::isfinite(l) && std::isfinite(r);
-        peak = std::max({ peak, std::fabs(l), std::fabs(r) });
-    }
-    EXPECT_TRUE(finite);
+    // Thirty seconds of full-scale noise; a non-finite sample reads as an infinite peak.
+    const float peak = peakOverNoise(*delay, 30 * 48000);
     EXPECT_LE(peak, 1.0f);
 
     // Without input the repeats keep circulating at a bounded level instead of dying away.
-    float tailPeak = 0.0f;
+    float l, r, tailPeak = 0.0f;
     for (int n = 0; n < 10 * 48000; ++n)
     {
         delay->Process(0.0f, 0.0f, l, r);

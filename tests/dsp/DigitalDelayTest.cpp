@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "AlgorithmStress.h"
 #include "DspTestUtils.h"
 #include "dsp/DigitalDelay.h"
 
@@ -119,18 +120,8 @@ TEST_F(DigitalDelayTest, FullFeedbackIsBoundedByTheWriteClamp)
 {
     delay->SetFeedback(1.0f);
     delay->SetTone(1.0f);
-    Noise noise;
-    float peak = 0.0f;
-    bool finite = true;
-    for (int n = 0; n < 30 * 48000; ++n)
-    {
-        const float x = noise.next();
-        float l, r;
-        delay->Process(x, x, l, r);
-        finite = finite && std::isfinite(l) && std::isfinite(r);
-        peak = std::max({ peak, std::fabs(l), std::fabs(r) });
-    }
-    EXPECT_TRUE(finite);
+    // Thirty seconds of full-scale noise; a non-finite sample reads as an infinite peak.
+    const float peak = peakOverNoise(*delay, 30 * 48000);
     EXPECT_LE(peak, 4.0f);
     EXPECT_GT(peak, 3.9f); // the loop did run away into the clamp
 }

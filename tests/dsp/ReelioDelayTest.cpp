@@ -4,6 +4,7 @@
 #include <memory>
 #include <numeric>
 
+#include "AlgorithmStress.h"
 #include "DspTestUtils.h"
 #include "dsp/ReelioDelay.h"
 
@@ -195,18 +196,8 @@ TEST_F(ReelioDelayTest, WithoutSaturationFullFeedbackIsBoundedByTheWriteClamp)
     for (int n = 0; n < 1000; ++n)
         l1 += std::fabs(fixed.Process(n == 0 ? 1.0f : 0.0f));
 
-    Noise noise;
-    float peak = 0.0f;
-    bool finite = true;
-    float l, r;
-    for (int n = 0; n < 30 * 48000; ++n)
-    {
-        const float x = 0.5f * noise.next();
-        delay->Process(x, -x, l, r);
-        finite = finite && std::isfinite(l) && std::isfinite(r);
-        peak = std::max({ peak, std::fabs(l), std::fabs(r) });
-    }
-    EXPECT_TRUE(finite);
+    // Thirty seconds of full-scale noise; a non-finite sample reads as an infinite peak.
+    const float peak = peakOverNoise(*delay, 30 * 48000);
     EXPECT_LE(peak, 4.0 * l1);
     EXPECT_GT(peak, 3.5f); // the loop did run away into the clamp
 }
