@@ -1,30 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "BuiltBundles.h"
+#include "MessagePump.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with the JUCE headers.
 #include <X11/Xlib.h>
-
-namespace juce
-{
-// JUCE's message-loop step (modal loops, and with them runDispatchLoopUntil, are compiled out).
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
 
 // Opens and closes the plug-in's own editor through JUCE's hosting classes, in a window on the
 // (virtual) screen, the way a host shows it.
 namespace
 {
 using vexiltest::BuiltBundle;
-
-// Keeps the message loop turning for a while, as a host does while its windows are open.
-void runMessageLoop(int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue(true))
-            juce::Thread::sleep(5);
-}
 
 // JUCE installs its forgiving X error handler only in stand-alone applications: in a plug-in, and
 // in a program that hosts one, that is the host's job, and real hosts do it. Without a window
@@ -68,14 +54,14 @@ TEST_P(EditorHostTest, OpensAtItsDefaultSizeAndClosesAgain)
         ASSERT_NE(editor, nullptr) << "round " << round;
         editor->addToDesktop(0);
         editor->setVisible(true);
-        runMessageLoop(500);
+        vexiltest::pumpFor(500);
 
         EXPECT_TRUE(editor->isShowing()) << "round " << round;
         EXPECT_EQ(editor->getWidth(), 1180) << "round " << round;
         EXPECT_EQ(editor->getHeight(), 760) << "round " << round;
 
         editor.reset();
-        runMessageLoop(100);
+        vexiltest::pumpFor(100);
         EXPECT_EQ(instance->getActiveEditor(), nullptr) << "round " << round;
     }
 

@@ -14,17 +14,6 @@ namespace
 {
 juce::String utf8(const char* text) { return juce::String::fromUTF8(text); }
 
-// Runs the message loop until `done()` holds or the time is up.
-template <typename Predicate>
-bool pumpUntil(Predicate done, int timeoutMs = 15000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done() && juce::Time::getMillisecondCounter() < deadline)
-        if (! juce::dispatchNextMessageOnSystemQueue(true))
-            juce::Thread::sleep(2);
-    return done();
-}
-
 // A press at `position` in the overlay's own coordinates.
 juce::MouseEvent pressAt(juce::Component& c, juce::Point<float> position)
 {

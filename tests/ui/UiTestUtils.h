@@ -5,29 +5,19 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "MessagePump.h"
 #include "PluginProcessor.h"
-
-namespace juce
-{
-// JUCE's own message-loop step (modal loops, and with them runDispatchLoopUntil, are compiled out
-// of this build).
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace uitest
 {
+using vexiltest::dispatchPendingMessages;
+using vexiltest::pumpFor;
+using vexiltest::pumpUntil;
+
 // The processor carries its delay memory inline (about 54 MiB): always on the heap.
 inline std::unique_ptr<VexilAudioProcessor> makeProcessor()
 {
     return std::make_unique<VexilAudioProcessor>();
-}
-
-// Delivers the messages already posted, such as a combo box's asynchronous change.
-inline void dispatchPendingMessages()
-{
-    for (int i = 0; i < 100 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
-    {
-    }
 }
 
 inline void setPlain(VexilAudioProcessor& p, const juce::String& id, float plainValue)

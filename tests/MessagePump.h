@@ -31,4 +31,12 @@ inline void pumpFor(int ms)
     pumpUntil([] { return false; }, ms);
 }
 
+// Delivers the messages already posted, such as a combo box's asynchronous change.
+inline void dispatchPendingMessages()
+{
+    for (int i = 0; i < 100 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
+    {
+    }
+}
+
 } // namespace vexiltest
