@@ -173,15 +173,7 @@ TEST_F(BbdDelayTest, ReversePlaysThePastBackwardsFromTheWriteHead)
     // As in the digital echo: the first grain meets an impulse 10000 samples old 9994 samples
     // after the switch; the input and reconstruction filters add a sample or two.
     const std::size_t switchAt = 10000;
-    const auto in = impulse(switchAt + 12000);
-    outL.assign(in.size(), 0.0f);
-    outR.assign(in.size(), 0.0f);
-    for (std::size_t n = 0; n < in.size(); ++n)
-    {
-        if (n == switchAt)
-            delay->SetReverse(true);
-        delay->Process(in[n], in[n], outL[n], outR[n]);
-    }
+    playImpulseThenReverse(*delay, switchAt, switchAt + 12000, outL, outR);
     EXPECT_NEAR(static_cast<double>(peakIndex(outL, switchAt)), static_cast<double>(switchAt + 9994), 4.0);
     EXPECT_GT(maxAbs(outL, switchAt), 0.05f);
 }

@@ -76,15 +76,7 @@ TEST_F(DigitalDelayTest, ReversePlaysThePastBackwardsFromTheWriteHead)
     // An impulse 10000 samples before reverse starts. Grain one reads 4 + 2 (k + 1) samples back
     // at the k-th sample after the switch, so it meets the impulse at k = 9994.
     const std::size_t switchAt = 10000;
-    const auto in = impulse(switchAt + 12000);
-    outL.assign(in.size(), 0.0f);
-    outR.assign(in.size(), 0.0f);
-    for (std::size_t n = 0; n < in.size(); ++n)
-    {
-        if (n == switchAt)
-            delay->SetReverse(true);
-        delay->Process(in[n], in[n], outL[n], outR[n]);
-    }
+    playImpulseThenReverse(*delay, switchAt, switchAt + 12000, outL, outR);
 
     // The grain phase is a float accumulator, so the read position drifts by a few samples.
     const std::size_t expected = switchAt + 9994;

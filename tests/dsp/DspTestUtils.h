@@ -64,6 +64,22 @@ void render(P& proc, const std::vector<float>& inL, const std::vector<float>& in
         proc.Process(inL[i], inR[i], outL[i], outR[i]);
 }
 
+// Plays an impulse at sample 0 into both inputs and switches reverse on at `switchAt`.
+template <typename P>
+void playImpulseThenReverse(P& proc, std::size_t switchAt, std::size_t length,
+                            std::vector<float>& outL, std::vector<float>& outR)
+{
+    outL.assign(length, 0.0f);
+    outR.assign(length, 0.0f);
+    for (std::size_t n = 0; n < length; ++n)
+    {
+        if (n == switchAt)
+            proc.SetReverse(true);
+        const float x = n == 0 ? 1.0f : 0.0f;
+        proc.Process(x, x, outL[n], outR[n]);
+    }
+}
+
 inline std::vector<float> impulse(std::size_t length, std::size_t at = 0, float value = 1.0f)
 {
     std::vector<float> x(length, 0.0f);

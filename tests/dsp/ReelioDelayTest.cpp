@@ -273,15 +273,7 @@ TEST_F(ReelioDelayTest, ReversePlaysThePastBackwardsFromTheWriteHead)
     // The record head writes before the grains read, which their base of 4 + 1 samples
     // compensates: an impulse 10000 samples old is met 9994 samples after the switch.
     const std::size_t switchAt = 10000;
-    const auto in = impulse(switchAt + 12000);
-    outL.assign(in.size(), 0.0f);
-    outR.assign(in.size(), 0.0f);
-    for (std::size_t n = 0; n < in.size(); ++n)
-    {
-        if (n == switchAt)
-            delay->SetReverse(true);
-        delay->Process(in[n], in[n], outL[n], outR[n]);
-    }
+    playImpulseThenReverse(*delay, switchAt, switchAt + 12000, outL, outR);
     EXPECT_NEAR(static_cast<double>(peakIndex(outL, switchAt)), static_cast<double>(switchAt + 9994), 4.0);
     EXPECT_LT(maxAbs(outL, kDelay - 10, kDelay + 10), 1e-3f);
 }
