@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <ctime>
 #include <vector>
 
@@ -57,6 +58,20 @@ private:
 
     double start;
 };
+
+// A freshly initialised algorithm at 48 kHz with the controls every model shares set as a slot
+// plays them: feedback 0.45, tone 0.5, and the two character knobs as given.
+template <typename Algorithm>
+std::unique_ptr<Algorithm> makeAlgorithm(float modRate, float modDepth)
+{
+    auto algorithm = std::make_unique<Algorithm>();
+    algorithm->Init(static_cast<float>(kSampleRate));
+    algorithm->SetFeedback(0.45f);
+    algorithm->SetModRate(modRate);
+    algorithm->SetModDepth(modDepth);
+    algorithm->SetTone(0.5f);
+    return algorithm;
+}
 
 // Runs one algorithm instance (anything with Process(inL, inR, outL, outR)) over a second of noise.
 template <typename Algorithm>

@@ -12,12 +12,7 @@ namespace
 // One algorithm heard, as a slot plays it: the cost of Process alone.
 void BM_DigitalDelay(benchmark::State& state)
 {
-    auto delay = std::make_unique<vexildelay::DigitalDelay>();
-    delay->Init(static_cast<float>(kSampleRate));
-    delay->SetFeedback(0.45f);
-    delay->SetModDepth(0.2f);
-    delay->SetModRate(0.25f);
-    delay->SetTone(0.5f);
+    auto delay = makeAlgorithm<vexildelay::DigitalDelay>(0.25f, 0.2f);
     runAlgorithmSecond(state, *delay);
 }
 BENCHMARK(BM_DigitalDelay)->Unit(benchmark::kMillisecond);
