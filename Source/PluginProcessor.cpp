@@ -216,7 +216,6 @@ void VexilAudioProcessor::rescanUserPresets()
     presetLibrary->rescan();
 }
 
-
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new VexilAudioProcessor();

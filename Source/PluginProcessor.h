@@ -71,7 +71,6 @@ public:
 
     void updateEngineParams();
 
-    vexildelay::VexilEngine& getEngine() { return engine; }
 
     juce::AudioProcessorValueTreeState apvts;
 
