@@ -71,7 +71,6 @@ public:
 
     void updateEngineParams();
 
-
     juce::AudioProcessorValueTreeState apvts;
 
 private:
