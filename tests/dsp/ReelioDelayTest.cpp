@@ -6,6 +6,7 @@
 
 #include "AlgorithmStress.h"
 #include "DspTestUtils.h"
+#include "TapeTestUtils.h"
 #include "dsp/ReelioDelay.h"
 
 using namespace vexiltest;
@@ -18,13 +19,7 @@ constexpr float kRate = 48000.0f;
 constexpr std::size_t kDelay = 19200; // 400 ms after Init
 constexpr int kSettle = 48000;        // long enough for every smoother to arrive
 
-// The fixed playback filter on its own.
-Bq playbackFilter()
-{
-    Bq bq;
-    bq.SetLowPass(kRate, 15500.0f, 0.707f);
-    return bq;
-}
+Bq playbackFilter() { return tapePlaybackFilter(kRate); }
 
 // Magnitude of a biquad's response at freq.
 double magnitude(const Bq& bq, double freq)
@@ -189,16 +184,11 @@ TEST_F(ReelioDelayTest, WithoutSaturationFullFeedbackIsBoundedByTheWriteClamp)
     delay->SetFeedback(1.0f); // loop gain 1.0289
     delay->SetTone(1.0f);
 
-    // The line never holds more than 4, so the output never exceeds 4 times the playback
-    // filter's absolute sum.
-    Bq fixed = playbackFilter();
-    double l1 = 0.0;
-    for (int n = 0; n < 1000; ++n)
-        l1 += std::fabs(fixed.Process(n == 0 ? 1.0f : 0.0f));
+    // The line never holds more than 4, so the output stays within the playback filter's bound.
 
     // Thirty seconds of full-scale noise; a non-finite sample reads as an infinite peak.
     const float peak = peakOverNoise(*delay, 30 * 48000);
-    EXPECT_LE(peak, 4.0 * l1);
+    EXPECT_LE(peak, tapeOutputBound(kRate));
     EXPECT_GT(peak, 3.5f); // the loop did run away into the clamp
 }
 

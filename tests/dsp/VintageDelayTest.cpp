@@ -5,6 +5,7 @@
 
 #include "AlgorithmStress.h"
 #include "DspTestUtils.h"
+#include "TapeTestUtils.h"
 #include "dsp/VintageDelay.h"
 
 using namespace vexiltest;
@@ -215,8 +216,7 @@ TEST_F(VintageDelayTest, FilterAtZeroBypassesTheToneFilter)
     settle(*delay);
     renderTwoImpulses(*delay, outL, outR);
 
-    Bq fixed;
-    fixed.SetLowPass(kRate, 15500.0f, 0.707f);
+    Bq fixed = tapePlaybackFilter(kRate);
     for (std::size_t n = 0; n < 64; ++n)
         ASSERT_EQ(outL[kDelayA + n], fixed.Process(n == 0 ? 1.0f : 0.0f)) << n;
 }
@@ -245,17 +245,11 @@ TEST_F(VintageDelayTest, WithoutSaturationFullFeedbackIsBoundedOnBothPaths)
     delay->SetFeedbackB(1.0f);
     delay->SetFilter(0.0f);
 
-    // The lines never hold more than 4, so the output never exceeds 4 times the playback
-    // filter's absolute sum.
-    Bq fixed;
-    fixed.SetLowPass(kRate, 15500.0f, 0.707f);
-    double l1 = 0.0;
-    for (int n = 0; n < 1000; ++n)
-        l1 += std::fabs(fixed.Process(n == 0 ? 1.0f : 0.0f));
+    // The lines never hold more than 4, so the output stays within the playback filter's bound.
 
     // Thirty seconds of full-scale noise; a non-finite sample reads as an infinite peak.
     const float peak = peakOverNoise(*delay, 30 * 48000);
-    EXPECT_LE(peak, 4.0 * l1);
+    EXPECT_LE(peak, tapeOutputBound(kRate));
     EXPECT_GT(peak, 3.5f); // both loops did run away into the clamp
 }
 
