@@ -8,6 +8,9 @@
 #   lv2:DelayPlugin (lv2:Plugin stays, as hosts that do not know the class fall back to it).
 # - Mailbox. Without a company e-mail the helper writes foaf:mbox <>, which resolves to the file's
 #   own path; it is dropped. An address is written as a mailto: URI.
+# - Switches. The helper declares every value atom:Float; switches are declared atom:Bool, the one
+#   type from which Ardour and jalv build a switch instead of a 0..1 slider. The plug-in reads the
+#   Bool atoms those hosts then send as 0 or 1.
 #
 # Run after the helper on every build: cmake -DBUNDLE=<path of the .lv2 folder> -P FixLv2Ttl.cmake
 # The script is idempotent and stops the build if the file is not laid out as expected.
@@ -40,6 +43,20 @@ set(parameter "")
 set(parameters_seen 0)
 set(class_lines 0)
 
+# The switches: parameters whose block says lv2:toggled, which comes after their range.
+set(switches "")
+set(parameter "")
+foreach(line IN LISTS lines)
+    if(line MATCHES "^plug:([^ \t]+)$")
+        set(parameter "${CMAKE_MATCH_1}")
+    elseif(line STREQUAL "")
+        set(parameter "")
+    elseif(NOT parameter STREQUAL "" AND line MATCHES "^\tlv2:portProperty .*lv2:toggled")
+        list(APPEND switches "${parameter}")
+    endif()
+endforeach()
+set(parameter "")
+
 # Checks the scale points of the parameter block that just ended.
 macro(finish_parameter)
     if(NOT parameter STREQUAL "" AND point_count GREATER 0)
@@ -51,7 +68,11 @@ macro(finish_parameter)
             message(FATAL_ERROR "FixLv2Ttl.cmake: ${parameter} has ${point_count} scale points for the range ${minimum}..${maximum}")
         endif()
     endif()
+    if(NOT parameter STREQUAL "" AND is_switch AND NOT (minimum STREQUAL "0" AND maximum STREQUAL "1"))
+        message(FATAL_ERROR "FixLv2Ttl.cmake: switch ${parameter} has the range ${minimum}..${maximum}")
+    endif()
     set(parameter "")
+    set(is_switch FALSE)
 endmacro()
 
 foreach(line IN LISTS lines)
@@ -61,12 +82,19 @@ foreach(line IN LISTS lines)
         set(minimum "")
         set(maximum "")
         set(point_count 0)
-        set(is_switch FALSE)
+        list(FIND switches "${parameter}" switch_at)
+        if(switch_at EQUAL -1)
+            set(is_switch FALSE)
+        else()
+            set(is_switch TRUE)
+        endif()
         math(EXPR parameters_seen "${parameters_seen} + 1")
     elseif(line STREQUAL "")
         finish_parameter()
     elseif(NOT parameter STREQUAL "")
-        if(line MATCHES "^\tlv2:minimum ([^ \t]+)")
+        if(is_switch AND line STREQUAL "\trdfs:range atom:Float ${S}")
+            set(line "\trdfs:range atom:Bool ${S}")
+        elseif(line MATCHES "^\tlv2:minimum ([^ \t]+)")
             set(minimum "${CMAKE_MATCH_1}")
         elseif(line MATCHES "^\tlv2:maximum ([^ \t]+)")
             set(maximum "${CMAKE_MATCH_1}")
