@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
 #include <lv2/patch/patch.h>
 
@@ -56,6 +57,15 @@ public:
         }
         lilv_nodes_free(properties);
         return ids;
+    }
+
+    // The URI of the parameter's value type (rdfs:range).
+    std::string valueType(const std::string& parameterId) const
+    {
+        LilvNode* node = lilv_world_get(world.get(), parameter(parameterId).get(), uri(LILV_NS_RDFS "range").get(), nullptr);
+        const std::string type = node != nullptr ? lilv_node_as_uri(node) : "";
+        lilv_node_free(node);
+        return type;
     }
 
     float number(const std::string& parameterId, const char* predicate) const
@@ -213,6 +223,22 @@ TEST_F(Lv2MetadataTest, EveryDiscreteParameterOffersTheProcessorsOwnValuesAndTex
     EXPECT_EQ(discrete, 2 * 8 + 4);
 }
 
+// Ardour and jalv build a switch only for a Bool value; everything else stays a Float, as JUCE's
+// hosting sends a whole-number type truncated, not rounded.
+TEST_F(Lv2MetadataTest, SwitchesAreDeclaredAsBooleansAndEverythingElseAsFloats)
+{
+    const auto processor = std::make_unique<VexilAudioProcessor>();
+    int switches = 0;
+    for (auto* p : processor->getParameters())
+    {
+        const auto id = dynamic_cast<juce::RangedAudioParameter&>(*p).getParameterID().toStdString();
+        EXPECT_EQ(description.valueType(id), p->isBoolean() ? LV2_ATOM__Bool : LV2_ATOM__Float) << id;
+        switches += p->isBoolean() ? 1 : 0;
+    }
+    // Per slot: enable, ping-pong, reverse and octave enable; then spillover and master bypass.
+    EXPECT_EQ(switches, 2 * 4 + 2);
+}
+
 TEST_F(Lv2MetadataTest, IsFiledAsADelay)
 {
     EXPECT_TRUE(description.pluginIsA(LV2_CORE__DelayPlugin));
@@ -241,7 +267,7 @@ TEST_F(Lv2MetadataTest, NamesTheAuthorWithoutABogusMailbox)
 
 // A JUCE-based host builds its parameter texts from the scale points: it must show the choice the
 // plug-in plays, and find the value of a choice by its name.
-TEST(Lv2HostedChoices, AJuceHostShowsAndSetsChoicesByName)
+TEST(Lv2InAJuceHost, AJuceHostShowsAndSetsChoicesByName)
 {
     const auto format = lv2Bundle().makeFormat();
     const auto found = vexiltest::findDescription(lv2Bundle(), *format);
@@ -278,4 +304,47 @@ TEST(Lv2HostedChoices, AJuceHostShowsAndSetsChoicesByName)
     EXPECT_TRUE(enable->isBoolean());
     EXPECT_EQ(enable->getText(0.0f, 100), "Off");
     EXPECT_EQ(enable->getText(1.0f, 100), "On");
+}
+
+// A host sends a switch's value as a Bool atom; the plug-in must act on it both ways.
+TEST(Lv2InAJuceHost, ASwitchSentAsABooleanActsOnThePlugin)
+{
+    const auto format = lv2Bundle().makeFormat();
+    const auto found = vexiltest::findDescription(lv2Bundle(), *format);
+    ASSERT_NE(found, nullptr);
+    juce::String error;
+    const auto instance = format->createInstanceFromDescription(*found, 48000.0, 512, error);
+    ASSERT_NE(instance, nullptr) << error;
+
+    juce::AudioProcessorParameter* bypass = nullptr;
+    for (auto* p : instance->getParameters())
+        if (p->getName(100) == "Master Bypass")
+            bypass = p;
+    ASSERT_NE(bypass, nullptr);
+
+    // The loudest sample after the first block of an impulse: slot A's first echo at 4811, or
+    // nothing when the effect is bypassed.
+    const auto loudestEcho = [&instance] {
+        instance->prepareToPlay(48000.0, 512);
+        juce::MidiBuffer midi;
+        float loudest = 0.0f;
+        for (int start = 0; start < 9600; start += 512)
+        {
+            juce::AudioBuffer<float> block(2, 512);
+            block.clear();
+            if (start == 0)
+                for (int ch = 0; ch < 2; ++ch)
+                    block.setSample(ch, 0, 1.0f);
+            instance->processBlock(block, midi);
+            if (start > 0)
+                loudest = std::max(loudest, block.getMagnitude(0, 512));
+        }
+        instance->releaseResources();
+        return loudest;
+    };
+
+    bypass->setValueNotifyingHost(1.0f);
+    EXPECT_EQ(loudestEcho(), 0.0f);
+    bypass->setValueNotifyingHost(0.0f);
+    EXPECT_GT(loudestEcho(), 0.1f);
 }
