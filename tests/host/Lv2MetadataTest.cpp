@@ -265,24 +265,35 @@ TEST_F(Lv2MetadataTest, NamesTheAuthorWithoutABogusMailbox)
     EXPECT_EQ(text(lilv_plugin_get_author_email(description.plugin)), "");
 }
 
-// A JUCE-based host builds its parameter texts from the scale points: it must show the choice the
-// plug-in plays, and find the value of a choice by its name.
-TEST(Lv2InAJuceHost, AJuceHostShowsAndSetsChoicesByName)
+// The built LV2 instantiated through JUCE's hosting classes, as a JUCE-based host does.
+class Lv2InAJuceHost : public ::testing::Test
 {
-    const auto format = lv2Bundle().makeFormat();
-    const auto found = vexiltest::findDescription(lv2Bundle(), *format);
-    ASSERT_NE(found, nullptr);
-    juce::String error;
-    const auto instance = format->createInstanceFromDescription(*found, 48000.0, 512, error);
-    ASSERT_NE(instance, nullptr) << error;
+protected:
+    void SetUp() override
+    {
+        const auto found = vexiltest::findDescription(lv2Bundle(), *format);
+        ASSERT_NE(found, nullptr) << "the bundle was not found";
+        juce::String error;
+        instance = format->createInstanceFromDescription(*found, 48000.0, 512, error);
+        ASSERT_NE(instance, nullptr) << error;
+    }
 
-    const auto byName = [&](const juce::String& name) -> juce::AudioProcessorParameter* {
+    juce::AudioProcessorParameter* byName(const juce::String& name) const
+    {
         for (auto* p : instance->getParameters())
             if (p->getName(100) == name)
                 return p;
         return nullptr;
-    };
+    }
 
+    std::unique_ptr<juce::AudioPluginFormat> format = lv2Bundle().makeFormat();
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
+
+// A JUCE-based host builds its parameter texts from the scale points: it must show the choice the
+// plug-in plays, and find the value of a choice by its name.
+TEST_F(Lv2InAJuceHost, ShowsAndSetsChoicesByName)
+{
     auto* algo = byName("Delay A Algorithm");
     ASSERT_NE(algo, nullptr);
     EXPECT_EQ(algo->getText(2.0f / 8.0f, 100), "Reelio");
@@ -307,24 +318,14 @@ TEST(Lv2InAJuceHost, AJuceHostShowsAndSetsChoicesByName)
 }
 
 // A host sends a switch's value as a Bool atom; the plug-in must act on it both ways.
-TEST(Lv2InAJuceHost, ASwitchSentAsABooleanActsOnThePlugin)
+TEST_F(Lv2InAJuceHost, ASwitchSentAsABooleanActsOnThePlugin)
 {
-    const auto format = lv2Bundle().makeFormat();
-    const auto found = vexiltest::findDescription(lv2Bundle(), *format);
-    ASSERT_NE(found, nullptr);
-    juce::String error;
-    const auto instance = format->createInstanceFromDescription(*found, 48000.0, 512, error);
-    ASSERT_NE(instance, nullptr) << error;
-
-    juce::AudioProcessorParameter* bypass = nullptr;
-    for (auto* p : instance->getParameters())
-        if (p->getName(100) == "Master Bypass")
-            bypass = p;
+    auto* bypass = byName("Master Bypass");
     ASSERT_NE(bypass, nullptr);
 
     // The loudest sample after the first block of an impulse: slot A's first echo at 4811, or
     // nothing when the effect is bypassed.
-    const auto loudestEcho = [&instance] {
+    const auto loudestEcho = [this] {
         instance->prepareToPlay(48000.0, 512);
         juce::MidiBuffer midi;
         float loudest = 0.0f;
