@@ -27,8 +27,8 @@ VexilAudioProcessor::VexilAudioProcessor()
 
     jassert(std::find(rawValues.begin(), rawValues.end(), nullptr) == rawValues.end());
     jassert(std::find(parameters.begin(), parameters.end(), nullptr) == parameters.end());
-
-    presetLibrary->rescan();
+    // The preset library scans the folder on its own thread: a slow or stalled folder never
+    // holds up a host creating the plug-in.
 }
 
 VexilAudioProcessor::~VexilAudioProcessor() = default;
@@ -40,7 +40,7 @@ void VexilAudioProcessor::prepareToPlay(double sampleRate, int)
     // record defaults during its first block.
     updateEngineParams();
     engine.Init((float) sampleRate);
-    presetLibrary->rescan();
+    presetLibrary->requestRescan();   // never waits for the folder
 }
 
 void VexilAudioProcessor::releaseResources() {}
@@ -211,9 +211,9 @@ void VexilAudioProcessor::applyPresetValues(const PresetValues& values)
         setPlainValue(*parameters[(size_t) presetParameterIndex(i)], values.plain[(size_t) i]);
 }
 
-void VexilAudioProcessor::rescanUserPresets()
+bool VexilAudioProcessor::rescanUserPresets(int timeoutMs)
 {
-    presetLibrary->rescan();
+    return presetLibrary->rescanAndWait(timeoutMs);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -66,8 +66,10 @@ public:
     void loadPresetByIndex(int index);
 
     // Picks up preset files added, changed or removed since the last scan now, rather than at
-    // the next background scan. Not for the audio thread.
-    void rescanUserPresets();
+    // the next background scan, waiting at most `timeoutMs` for the folder; false when the scan
+    // did not finish in time. For tools and tests: the processor itself never waits on the
+    // folder. Not for the audio thread.
+    bool rescanUserPresets(int timeoutMs = 10000);
 
     void updateEngineParams();
 
