@@ -244,9 +244,15 @@ void VexilAudioProcessor::loadPresetByIndex(int index)
 
 PresetValues VexilAudioProcessor::currentPresetValues() const
 {
+    // From the parameters themselves rather than the tree's raw values, which follow a change
+    // only when the tree hears of it: a listener told earlier (an editor control reporting the
+    // change) would otherwise see the old value. Both hold the same number once settled.
     PresetValues values;
     for (int i = 0; i < kNumPresetParams; ++i)
-        values.plain[(size_t) i] = raw(presetParameterIndex(i));
+    {
+        const auto& param = *parameters[(size_t) presetParameterIndex(i)];
+        values.plain[(size_t) i] = param.convertFrom0to1(param.getValue());
+    }
     return values;
 }
 
