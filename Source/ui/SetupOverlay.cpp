@@ -15,17 +15,18 @@ constexpr int cardHeight = 520;
 
 juce::String utf8(const char* text) { return juce::String::fromUTF8(text); }
 
-// The hardware MIDI map as the card shows it: key, then what it does.
+// The hardware MIDI map as the card shows it: key, then what it does. Every controller and
+// program number the processor answers to, in nine rows.
 const char* const midiMapRows[][2] = {
-    { "PC 0..11", "Recall factory presets 01..12  |  PC 12..127: user presets" },
-    { "CC 102", "Delay A bypass/on (0..63 = mute, 64..127 = on)" },
-    { "CC 103", "Delay B bypass/on (0..63 = mute, 64..127 = on)" },
+    { "PC 0..4", "Recall factory presets 01..05  |  PC 5..127: user presets" },
+    { "CC 102..103", "Delay A / Delay B bypass/on (0..63 = mute, 64..127 = on)" },
     { "CC 104", "Master bypass (0..63 = active, 64..127 = bypass)" },
     { "CC 105", "Routing mode (0..63 = parallel, 64..127 = series)" },
     { "CC 106", "Spillover mode (0..63 = off, 64..127 = on)" },
     { "CC 7", "Master output volume (0..127)" },
-    { "CC 14..17", "Delay A time / feedback / tone / wet / dry" },
-    { "CC 18..21", "Delay B time / feedback / tone / wet / dry" },
+    { "CC 14..17", "Delay A time / feedback / tone / wet" },
+    { "CC 18..21", "Delay B time / feedback / tone / wet" },
+    { "CC 22..23", "Delay A dry / Delay B dry" },
 };
 } // namespace
 

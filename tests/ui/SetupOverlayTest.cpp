@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "DrawnText.h"
 #include "UiTestUtils.h"
 #include "ui/CorvaneColours.h"
 #include "ui/CorvaneLookAndFeel.h"
@@ -354,4 +355,27 @@ TEST(EditorUpdates, SetupButtonShowsTheUpdateBadgeWhileANewerReleaseIsKnown)
     EXPECT_EQ(button.getButtonText(), "Setup / MIDI");
     EXPECT_EQ(button.findColour(juce::TextButton::textColourOffId), CorvaneColours::textDim);
     EXPECT_EQ(button.findColour(juce::TextButton::buttonColourId), CorvaneColours::ink3);
+}
+
+TEST_F(SetupOverlayTest, TheMidiCardStatesTheMapTheProcessorAnswersTo)
+{
+    // Key and description of each row, drawn whole (a row too long for the card would end in an
+    // ellipsis): five factory presets on PC 0..4, every controller of the map, dry on CC 22 and 23.
+    const std::pair<const char*, const char*> rows[] = {
+        { "PC 0..4", "Recall factory presets 01..05  |  PC 5..127: user presets" },
+        { "CC 102..103", "Delay A / Delay B bypass/on (0..63 = mute, 64..127 = on)" },
+        { "CC 104", "Master bypass (0..63 = active, 64..127 = bypass)" },
+        { "CC 105", "Routing mode (0..63 = parallel, 64..127 = series)" },
+        { "CC 106", "Spillover mode (0..63 = off, 64..127 = on)" },
+        { "CC 7", "Master output volume (0..127)" },
+        { "CC 14..17", "Delay A time / feedback / tone / wet" },
+        { "CC 18..21", "Delay B time / feedback / tone / wet" },
+        { "CC 22..23", "Delay A dry / Delay B dry" },
+    };
+    const auto drawn = DrawnText::of(*overlay);
+    juce::String expected;
+    for (const auto& [key, description] : rows)
+        expected << key << description;
+    EXPECT_TRUE(drawn.contains(DrawnText::withoutSpaces(expected))) << drawn;
+    EXPECT_FALSE(drawn.contains("01..12")) << "there are five factory presets";
 }
