@@ -243,6 +243,7 @@ void SetupOverlay::updateCheckFinished(const corvane::updater::UpdateInfo& info)
 
     const bool showRelease = info.updateAvailable && ! info.canInstall;
     releaseInfo.setText(showRelease ? releaseInfoText(info) : juce::String(), false);
+    releaseInfo.setTooltip(releaseInfo.getText());   // the whole text, when the notes run long
     releaseInfo.setVisible(showRelease);
 
     if (info.updateAvailable)
