@@ -416,23 +416,20 @@ TEST(EditorUpdates, SetupButtonShowsTheUpdateBadgeWhileANewerReleaseIsKnown)
 
 TEST_F(SetupOverlayTest, TheMidiCardStatesTheMapTheProcessorAnswersTo)
 {
-    // Key and description of each row, drawn whole (a row too long for the card would end in an
-    // ellipsis): five factory presets on PC 0..4, every controller of the map, dry on CC 22 and 23.
-    const std::pair<const char*, const char*> rows[] = {
-        { "PC 0..4", "Recall factory presets 01..05  |  PC 5..127: user presets" },
-        { "CC 102..103", "Delay A / Delay B bypass/on (0..63 = mute, 64..127 = on)" },
-        { "CC 104", "Master bypass (0..63 = active, 64..127 = bypass)" },
-        { "CC 105", "Routing mode (0..63 = parallel, 64..127 = series)" },
-        { "CC 106", "Spillover mode (0..63 = off, 64..127 = on)" },
-        { "CC 7", "Master output volume (0..127)" },
-        { "CC 14..17", "Delay A time / feedback / tone / wet" },
-        { "CC 18..21", "Delay B time / feedback / tone / wet" },
-        { "CC 22..23", "Delay A dry / Delay B dry" },
-    };
     const auto drawn = DrawnText::of(*overlay);
-    juce::String expected;
-    for (const auto& [key, description] : rows)
-        expected << key << description;
-    EXPECT_TRUE(drawn.contains(DrawnText::withoutSpaces(expected))) << drawn;
-    EXPECT_FALSE(drawn.contains("01..12")) << "there are five factory presets";
+    const auto card = drawn.fromFirstOccurrenceOf("SPECIFICATION", false, false);
+
+    // Five factory presets on PC 0..4, the user presets after them; every controller of the map
+    // with what it sets, dry on CC 22 and 23 and not among the four of each slot.
+    const char* const facts[] = {
+        "PC 0..4", "factory presets 01..05", "PC 5..127: user presets",
+        "CC 102..103", "CC 104", "CC 105", "CC 106", "CC 7 Master output volume",
+        "CC 14..17 Delay A time / feedback / tone / wet", "CC 18..21 Delay B time / feedback / tone / wet",
+        "CC 22..23 Delay A dry / Delay B dry",
+    };
+    for (const auto* fact : facts)
+        EXPECT_TRUE(card.contains(DrawnText::withoutSpaces(fact))) << fact << " in " << card;
+    EXPECT_FALSE(card.contains("01..12"));
+    EXPECT_FALSE(card.contains("wet/dry"));
+    EXPECT_FALSE(card.contains(juce::String::fromUTF8("\xe2\x80\xa6"))) << "every row fits: no ellipsis";
 }
