@@ -4,6 +4,9 @@
 #include <limits>
 
 #include "StateBlobCheck.h"
+#include "presets/PresetFolder.h"
+#include "presets/PresetManager.h"
+#include "presets/PresetSourceState.h"
 #include "ui/VexilAudioProcessorEditor.h"
 
 using namespace vexildelay;
@@ -27,8 +30,9 @@ VexilAudioProcessor::VexilAudioProcessor()
 
     jassert(std::find(rawValues.begin(), rawValues.end(), nullptr) == rawValues.end());
     jassert(std::find(parameters.begin(), parameters.end(), nullptr) == parameters.end());
-
-    presetLibrary->rescan();
+    sourceValues = currentPresetValues();
+    // The preset library scans the folder on its own thread: a slow or stalled folder never
+    // holds up a host creating the plug-in.
 }
 
 VexilAudioProcessor::~VexilAudioProcessor() = default;
@@ -40,7 +44,7 @@ void VexilAudioProcessor::prepareToPlay(double sampleRate, int)
     // record defaults during its first block.
     updateEngineParams();
     engine.Init((float) sampleRate);
-    presetLibrary->rescan();
+    presetLibrary->requestRescan();   // never waits for the folder
 }
 
 void VexilAudioProcessor::releaseResources() {}
@@ -154,8 +158,18 @@ juce::AudioProcessorEditor* VexilAudioProcessor::createEditor()
 void VexilAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
     const auto state = apvts.copyState();
-    if (const auto xml = state.createXml())
-        copyXmlToBinary(*xml, destData);
+    const auto xml = state.createXml();
+    if (xml == nullptr)
+        return;
+
+    {
+        const juce::ScopedLock sl(sourceLock);
+        takeProgramRecall();
+        auto saved = source;
+        saved.modified = isModified();
+        xml->addChildElement(PresetSourceState::toXml(saved, sourceValues).release());
+    }
+    copyXmlToBinary(*xml, destData);
 }
 
 void VexilAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
@@ -167,6 +181,15 @@ void VexilAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->hasTagName(apvts.state.getType()))
         return;
 
+    // The preset identity is ours to keep; the parameter tree gets only the parameters. A blob
+    // from before the identity was saved has none: its sound is then from no known preset.
+    PresetSourceState::Restored restored;
+    while (auto* element = xml->getChildByName(PresetSourceState::tag))
+    {
+        restored = PresetSourceState::fromXml(*element);
+        xml->removeChildElement(element, true);
+    }
+
     // A stored value that is not a finite float ("nan", "inf", 1e999) would pass NaN into the
     // parameter; without it the tree gives that parameter its default.
     for (auto* param : xml->getChildIterator())
@@ -176,6 +199,15 @@ void VexilAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
             param->removeAttribute("value");
     }
     apvts.replaceState(juce::ValueTree::fromXml(*xml));
+
+    const juce::ScopedLock sl(sourceLock);
+    ProgramRecall older;
+    recalls.take(older);   // a recall from before the restore is history
+    source = restored.source;
+    source.modified = false;
+    sourceValues = restored.values.value_or(currentPresetValues());
+    modifiedBeforeRestore = ! restored.values.has_value() && restored.source.modified
+                            && restored.source.kind != PresetSource::Kind::none;
 }
 
 float VexilAudioProcessor::getParameterValue(const juce::String& id) const
@@ -200,9 +232,75 @@ void VexilAudioProcessor::setPlainValue(juce::RangedAudioParameter& param, float
 
 void VexilAudioProcessor::loadPresetByIndex(int index)
 {
+    auto& recall = recalls.slotToFill();
+    if (! presetLibrary->getProgram(index, recall.landed, &recall.fileName))
+        return;
+
+    applyPresetValues(recall.landed);
+    recall.program = index;
+    recall.landed = currentPresetValues();
+    recalls.post();
+}
+
+PresetValues VexilAudioProcessor::currentPresetValues() const
+{
+    // From the parameters themselves rather than the tree's raw values, which follow a change
+    // only when the tree hears of it: a listener told earlier (an editor control reporting the
+    // change) would otherwise see the old value. Both hold the same number once settled.
     PresetValues values;
-    if (presetLibrary->getProgram(index, values))
-        applyPresetValues(values);
+    for (int i = 0; i < kNumPresetParams; ++i)
+    {
+        const auto& param = *parameters[(size_t) presetParameterIndex(i)];
+        values.plain[(size_t) i] = param.convertFrom0to1(param.getValue());
+    }
+    return values;
+}
+
+void VexilAudioProcessor::takeProgramRecall()
+{
+    ProgramRecall recall;
+    if (! recalls.take(recall))
+        return;
+
+    const int factoryCount = (int) PresetManager::getFactoryPresets().size();
+    if (recall.program < factoryCount)
+    {
+        source = PresetSource::factory(recall.program);
+    }
+    else
+    {
+        // Taken literally: a file named "~x.vexil" is a file in the folder, not a home folder.
+        const auto folder = PresetFolder::location().getFullPathName();
+        source = PresetSource::userFile(juce::File(folder + juce::File::getSeparatorString()
+                                                   + PresetLibrary::toString(recall.fileName)));
+    }
+    sourceValues = recall.landed;
+    modifiedBeforeRestore = false;
+}
+
+bool VexilAudioProcessor::isModified() const
+{
+    return modifiedBeforeRestore || currentPresetValues().plain != sourceValues.plain;
+}
+
+PresetSource VexilAudioProcessor::getPresetSource()
+{
+    const juce::ScopedLock sl(sourceLock);
+    takeProgramRecall();
+    auto result = source;
+    result.modified = isModified();
+    return result;
+}
+
+void VexilAudioProcessor::setPresetSource(const PresetSource& newSource)
+{
+    const juce::ScopedLock sl(sourceLock);
+    ProgramRecall older;
+    recalls.take(older);
+    source = newSource;
+    source.modified = false;
+    sourceValues = currentPresetValues();
+    modifiedBeforeRestore = false;
 }
 
 void VexilAudioProcessor::applyPresetValues(const PresetValues& values)
@@ -211,9 +309,9 @@ void VexilAudioProcessor::applyPresetValues(const PresetValues& values)
         setPlainValue(*parameters[(size_t) presetParameterIndex(i)], values.plain[(size_t) i]);
 }
 
-void VexilAudioProcessor::rescanUserPresets()
+bool VexilAudioProcessor::rescanUserPresets(int timeoutMs)
 {
-    presetLibrary->rescan();
+    return presetLibrary->rescanAndWait(timeoutMs);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

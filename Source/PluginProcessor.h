@@ -8,6 +8,8 @@
 #include "ParameterIds.h"
 #include "dsp/VexilEngine.h"
 #include "presets/PresetLibrary.h"
+#include "presets/PresetSource.h"
+#include "presets/RecallMailbox.h"
 
 // The host-facing processor: the parameter tree, the two-slot engine held by value (about 54 MiB,
 // so always create it on the heap), block processing and state.
@@ -62,12 +64,24 @@ public:
 
     // Recalls factory preset `index` (0..4), or else user preset file `index` - 5 in
     // folder-listing order, up to program 127; any other number changes nothing. Real-time
-    // safe: it reads the preset library's parsed copy rather than the disk.
+    // safe: it reads the preset library's parsed copy rather than the disk, and leaves word of
+    // what it recalled for getPresetSource() without a lock or an allocation.
     void loadPresetByIndex(int index);
 
+    // Where the current sound came from (a recall by program change included) and whether any of
+    // the preset's settings differs from the preset now. Kept in the host's saved state. Any
+    // thread but the audio thread.
+    vexildelay::PresetSource getPresetSource();
+
+    // Records that the current settings are `source`'s, unmodified: after a preset was applied,
+    // or the settings were saved to `source`'s file. Any thread but the audio thread.
+    void setPresetSource(const vexildelay::PresetSource& source);
+
     // Picks up preset files added, changed or removed since the last scan now, rather than at
-    // the next background scan. Not for the audio thread.
-    void rescanUserPresets();
+    // the next background scan, waiting at most `timeoutMs` for the folder; false when the scan
+    // did not finish in time. For tools and tests: the processor itself never waits on the
+    // folder. Not for the audio thread.
+    bool rescanUserPresets(int timeoutMs = 10000);
 
     void updateEngineParams();
 
@@ -90,10 +104,24 @@ private:
     void applyPresetValues(const vexildelay::PresetValues& values);
     static void setPlainValue(juce::RangedAudioParameter& param, float plainValue);
 
+    // The parameters a preset covers, as they are now.
+    vexildelay::PresetValues currentPresetValues() const;
+    // With sourceLock held: adopts the newest recall by program change, if any.
+    void takeProgramRecall();
+    bool isModified() const;
+
     vexildelay::VexilEngine engine;
     std::array<std::atomic<float>*, vexildelay::ParamIds::kNumParams> rawValues {};
     std::array<juce::RangedAudioParameter*, vexildelay::ParamIds::kNumParams> parameters {};
     juce::SharedResourcePointer<vexildelay::PresetLibrary> presetLibrary;
+
+    // The preset identity. The audio thread only posts to `recalls`; everything else is guarded
+    // by sourceLock, which the audio thread never takes.
+    vexildelay::RecallMailbox recalls;
+    juce::CriticalSection sourceLock;
+    vexildelay::PresetSource source;
+    vexildelay::PresetValues sourceValues;   // what the settings were when they became source's
+    bool modifiedBeforeRestore = false;      // restored as modified, without the preset's values
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VexilAudioProcessor)
 };

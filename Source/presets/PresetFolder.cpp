@@ -1,5 +1,7 @@
 #include "PresetFolder.h"
 
+#include "RegularFile.h"
+
 namespace vexildelay::PresetFolder
 {
 
@@ -13,7 +15,9 @@ juce::File location()
 
 juce::Array<juce::File> listPresetFiles(const juce::File& folder)
 {
-    return folder.findChildFiles(juce::File::findFiles, false, "*.vexil", juce::File::FollowSymlinks::yes);
+    auto files = folder.findChildFiles(juce::File::findFiles, false, "*.vexil", juce::File::FollowSymlinks::yes);
+    files.removeIf([](const juce::File& file) { return ! RegularFile::is(file); });
+    return files;
 }
 
 } // namespace vexildelay::PresetFolder

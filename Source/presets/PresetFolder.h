@@ -10,6 +10,7 @@ juce::File location();
 
 // The ".vexil" files directly inside `folder` (no subfolders, symbolic links followed), in the
 // order the file system lists them: this order numbers the user presets for program change.
+// Only regular files count; a FIFO or device of that name is passed over without being opened.
 juce::Array<juce::File> listPresetFiles(const juce::File& folder);
 
 } // namespace vexildelay::PresetFolder

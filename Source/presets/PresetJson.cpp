@@ -9,53 +9,12 @@
 #include <optional>
 #include <vector>
 
+#include "JsonLimits.h"
+
 namespace vexildelay
 {
 namespace
 {
-// A preset nests three deep. JUCE's parser recurses once per level, so far deeper text could
-// exhaust the stack; anything past this is refused before parsing.
-constexpr int kMaxJsonNesting = 256;
-
-// True when brackets outside string literals nest deeper than `limit`. Follows the parser's
-// string rules (double or single quotes, backslash escapes), so it never undercounts.
-bool nestsDeeperThan(const juce::String& text, int limit)
-{
-    int depth = 0;
-    juce::juce_wchar quote = 0;
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-        if (quote != 0)
-        {
-            if (c == '\\')
-            {
-                if (p.isEmpty())
-                    break;
-                ++p;
-            }
-            else if (c == quote)
-            {
-                quote = 0;
-            }
-        }
-        else if (c == '"' || c == '\'')
-        {
-            quote = c;
-        }
-        else if (c == '{' || c == '[')
-        {
-            if (++depth > limit)
-                return true;
-        }
-        else if ((c == '}' || c == ']') && depth > 0)
-        {
-            --depth;
-        }
-    }
-    return false;
-}
-
 // JUCE's parser reads an escaped surrogate pair ("\ud83c\udfb8", which is how its own writer
 // stores a character beyond U+FFFF) as two separate code points; join each pair back into the
 // one character it encodes.
@@ -262,7 +221,7 @@ bool PresetManager::deserializeFromJson(const juce::String& json, PresetData& ou
 {
     try
     {
-        if (nestsDeeperThan(json, kMaxJsonNesting))
+        if (JsonLimits::nestsDeeperThan(json))
             return false;
 
         juce::var parsed;

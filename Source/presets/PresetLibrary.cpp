@@ -1,5 +1,6 @@
 #include "PresetLibrary.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -30,20 +31,32 @@ juce::String describeListing(const juce::Array<juce::File>& files)
     }
     return listing;
 }
+
+// False when the name does not fit; such a file is left out rather than shown under a cut name.
+bool copyName(const juce::String& name, PresetLibrary::FileName& out)
+{
+    const auto bytes = name.getNumBytesAsUTF8();
+    if (bytes >= out.size())
+        return false;
+    std::fill(out.begin(), out.end(), '\0');
+    std::copy_n(name.toRawUTF8(), bytes, out.begin());
+    return true;
+}
 } // namespace
 
 PresetLibrary::PresetLibrary() : juce::Thread("VexilPresetScanThread")
 {
     for (const auto& preset : PresetManager::getFactoryPresets())
-        factoryEntries.push_back({ true, toPresetValues(preset) });
+        factoryEntries.push_back({ true, toPresetValues(preset), {} });
     jassert((int) factoryEntries.size() < kNumPrograms);
 
-    rescan();
+    publish({});
     {
         const std::lock_guard<std::mutex> lock(liveLibraryLock);
         if (liveLibrary == nullptr)
             liveLibrary = this;
     }
+    requested = 1;   // the first scan, which the thread starts with
     startThread();
 }
 
@@ -59,34 +72,65 @@ PresetLibrary::~PresetLibrary()
     stopThread(10000);
 }
 
-void PresetLibrary::rescanLiveLibrary()
+void PresetLibrary::requestRescan()
+{
+    {
+        const std::lock_guard<std::mutex> lock(requestLock);
+        ++requested;
+        forceNextScan = true;
+    }
+    notify();
+}
+
+void PresetLibrary::requestRescanOfLiveLibrary()
 {
     const std::lock_guard<std::mutex> lock(liveLibraryLock);
     if (liveLibrary != nullptr)
-    {
-        // A save can rewrite a file without changing anything the listing shows.
-        {
-            const std::lock_guard<std::mutex> writer(liveLibrary->writerLock);
-            liveLibrary->lastListing.clear();
-        }
-        liveLibrary->rescan();
-    }
+        liveLibrary->requestRescan();
+}
+
+bool PresetLibrary::rescanAndWait(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(requestLock);
+    const auto mine = ++requested;
+    forceNextScan = true;
+    lock.unlock();
+    notify();
+
+    lock.lock();
+    return scanFinished.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this, mine] { return finished >= mine; });
 }
 
 void PresetLibrary::run()
 {
     while (! threadShouldExit())
     {
-        wait(kRescanIntervalMs);
-        if (! threadShouldExit())
-            rescan();
+        juce::uint64 taken = 0;
+        bool force = false;
+        {
+            const std::lock_guard<std::mutex> lock(requestLock);
+            taken = requested;
+            force = forceNextScan;
+            forceNextScan = false;
+        }
+
+        scan(force);
+
+        bool more = false;
+        {
+            const std::lock_guard<std::mutex> lock(requestLock);
+            finished = std::max(finished, taken);
+            more = requested > finished;
+        }
+        scanFinished.notify_all();
+
+        if (! more)
+            wait(kRescanIntervalMs);
     }
 }
 
-void PresetLibrary::rescan()
+void PresetLibrary::scan(bool force)
 {
-    const std::lock_guard<std::mutex> lock(writerLock);
-
     auto files = PresetFolder::listPresetFiles(PresetFolder::location());
     const int room = kNumPrograms - (int) factoryEntries.size();
     if (files.size() > room)
@@ -95,15 +139,17 @@ void PresetLibrary::rescan()
     auto listing = describeListing(files);
     if (listing.isEmpty())
         listing = "(no user presets)"; // tells an empty folder apart from "never scanned"
-    if (listing == lastListing)
+    if (listing == lastListing && ! force)
         return;
 
     std::vector<Entry> userEntries;
     for (const auto& file : files)
     {
+        if (threadShouldExit())
+            return;
         PresetData preset; // a fresh record: keys missing from the file mean the record defaults
         Entry entry;
-        entry.valid = PresetManager::loadFromFile(file, preset);
+        entry.valid = copyName(file.getFileName(), entry.fileName) && PresetManager::loadFromFile(file, preset);
         if (entry.valid)
             entry.values = toPresetValues(preset);
         userEntries.push_back(entry);
@@ -129,7 +175,7 @@ void PresetLibrary::publish(const std::vector<Entry>& userEntries)
     published.store(back);
 }
 
-bool PresetLibrary::getProgram(int program, PresetValues& out) const noexcept
+bool PresetLibrary::getProgram(int program, PresetValues& out, FileName* fileName) const noexcept
 {
     // Count in on the published table, then check it is still the published one: a writer that
     // flips in between may already have looked at our counter, so step back out and retry.
@@ -146,10 +192,20 @@ bool PresetLibrary::getProgram(int program, PresetValues& out) const noexcept
     const auto& table = tables[(size_t) current];
     const bool found = program >= 0 && program < table.count && table.entries[(size_t) program].valid;
     if (found)
+    {
         out = table.entries[(size_t) program].values;
+        if (fileName != nullptr)
+            *fileName = table.entries[(size_t) program].fileName;
+    }
 
     readers[(size_t) current].fetch_sub(1);
     return found;
+}
+
+juce::String PresetLibrary::toString(const FileName& fileName)
+{
+    const auto end = std::find(fileName.begin(), fileName.end(), '\0');
+    return juce::String::fromUTF8(fileName.data(), (int) (end - fileName.begin()));
 }
 
 } // namespace vexildelay

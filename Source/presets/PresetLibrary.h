@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 #include <juce_core/juce_core.h>
@@ -13,9 +14,10 @@ namespace vexildelay
 
 // Every preset a MIDI program change can recall, ready for the audio thread: the factory
 // presets first, then the user's ".vexil" files in folder-listing order. Listing the folder,
-// reading and parsing happen here, off the audio thread (on construction, on rescan(), after a
-// save through PresetManager and every two seconds on a background thread), so that a recall
-// inside the audio callback only copies numbers: no file access, no allocation, no lock.
+// reading and parsing happen on the library's own thread (at once when it starts, when asked,
+// and every two seconds), so that a recall inside the audio callback only copies numbers: no
+// file access, no allocation, no lock. Nobody else ever waits on the folder unless it asks to
+// with rescanAndWait: a slow or stalled folder (a network mount) holds up only that thread.
 //
 // One per process, shared by every processor through juce::SharedResourcePointer.
 class PresetLibrary : private juce::Thread
@@ -24,25 +26,42 @@ public:
     // Program changes carry 0..127; files past what they can reach are not kept.
     static constexpr int kNumPrograms = 128;
 
+    // A user preset's file name (inside the presets folder) as UTF-8, NUL-terminated; empty for
+    // the factory presets. Fixed-size, so the audio thread can copy it.
+    static constexpr int kMaxFileNameBytes = 1024;
+    using FileName = std::array<char, kMaxFileNameBytes>;
+
+    // The factory presets are recallable as soon as this returns; the folder is scanned on the
+    // library's thread.
     PresetLibrary();
     ~PresetLibrary() override;
 
-    // Lists and parses the presets folder now when its contents changed since the last scan.
-    // Any thread but the audio thread.
-    void rescan();
+    // Asks for a fresh scan, even when the listing looks unchanged (a save can rewrite a file
+    // without changing its size or time). Returns at once.
+    void requestRescan();
 
-    // rescan() on the library of this process, if one exists (after a save).
-    static void rescanLiveLibrary();
+    // requestRescan() on the library of this process, if one exists (after a save).
+    static void requestRescanOfLiveLibrary();
 
-    // Audio thread safe: copies the values of `program` into `out`. False when no preset has
-    // that number, or its file could not be read as a preset.
-    bool getProgram(int program, PresetValues& out) const noexcept;
+    // Asks for a fresh scan and waits until one that started after this call has finished.
+    // False when none finished within `timeoutMs` (the folder is slow or stalled). For tools and
+    // tests that need the folder's current contents; never for the audio thread, and never on a
+    // path a host waits for (construction, prepareToPlay).
+    bool rescanAndWait(int timeoutMs);
+
+    // Audio thread safe: copies the values of `program` into `out`, and its file name into
+    // `fileName` when given. False when no preset has that number, or its file could not be read
+    // as a preset.
+    bool getProgram(int program, PresetValues& out, FileName* fileName = nullptr) const noexcept;
+
+    static juce::String toString(const FileName& fileName);
 
 private:
     struct Entry
     {
         bool valid = false;
         PresetValues values;
+        FileName fileName {};
     };
 
     struct Table
@@ -52,18 +71,25 @@ private:
     };
 
     void run() override;
+    void scan(bool force);
     void publish(const std::vector<Entry>& userEntries);
 
     std::vector<Entry> factoryEntries;
 
     // Double buffer: the audio thread reads tables[published] and counts itself in readers[]
-    // while it copies; a writer fills the other table once no reader is left in it, then flips
-    // `published`. Only writers take writerLock.
+    // while it copies; the writer (the constructor, then only the scan thread) fills the other
+    // table once no reader is left in it, then flips `published`.
     std::array<Table, 2> tables;
     std::atomic<int> published { 0 };
     mutable std::array<std::atomic<int>, 2> readers {};
-    std::mutex writerLock;
-    juce::String lastListing;
+    juce::String lastListing;   // the scan thread's own
+
+    // Scan requests: each one numbered; a scan takes every request made before it starts.
+    std::mutex requestLock;
+    std::condition_variable scanFinished;
+    juce::uint64 requested = 0;
+    juce::uint64 finished = 0;
+    bool forceNextScan = false;
 
     JUCE_DECLARE_NON_COPYABLE(PresetLibrary)
 };

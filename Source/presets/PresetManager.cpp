@@ -1,8 +1,11 @@
 #include "PresetManager.h"
 
+#include <filesystem>
+
 #include "PluginProcessor.h"
 #include "PresetFolder.h"
 #include "PresetLibrary.h"
+#include "RegularFile.h"
 #include "PresetValues.h"
 
 namespace vexildelay
@@ -51,38 +54,54 @@ void PresetManager::applyPreset(const PresetData& preset, VexilAudioProcessor& p
 
 bool PresetManager::saveToFile(const PresetData& preset, const juce::File& file)
 {
+    return writeToFile(preset, file).wasOk();
+}
+
+juce::Result PresetManager::writeToFile(const PresetData& preset, const juce::File& file)
+{
     const auto text = serializeToJson(preset);
+    const auto folder = file.getParentDirectory();
+    if (! folder.isDirectory())
+        return juce::Result::fail("the folder " + folder.getFullPathName().quoted() + " does not exist");
 
     // A name the preset listing never matches, so a half-written file is never recalled.
-    const auto temp = file.getParentDirectory().getNonexistentChildFile(
-        "." + file.getFileNameWithoutExtension() + "-saving", ".tmp", false);
-    bool written = false;
+    const auto temp = folder.getNonexistentChildFile("." + file.getFileNameWithoutExtension() + "-saving", ".tmp", false);
+    auto status = juce::Result::ok();
     {
         juce::FileOutputStream out(temp);
-        written = out.openedOk() && out.writeText(text, false, false, "\r\n");
-        out.flush();
-        written = written && out.getStatus().wasOk();
+        status = out.getStatus();
+        if (status.wasOk() && ! out.writeText(text, false, false, "\r\n"))
+            status = out.getStatus().failed() ? out.getStatus() : juce::Result::fail("the text could not be written");
+        if (status.wasOk())
+        {
+            out.flush();
+            status = out.getStatus();
+        }
     }
 
     // Renaming over the target replaces it in one step.
-    if (! written || ! temp.replaceFileIn(file))
+    if (status.wasOk())
     {
-        temp.deleteFile();
-        return false;
+        std::error_code error;
+        std::filesystem::rename(temp.getFullPathName().toStdString(), file.getFullPathName().toStdString(), error);
+        if (error)
+            status = juce::Result::fail(error.message());
     }
 
-    PresetLibrary::rescanLiveLibrary();
-    return true;
+    if (status.failed())
+    {
+        temp.deleteFile();
+        return status;
+    }
+
+    PresetLibrary::requestRescanOfLiveLibrary();
+    return status;
 }
 
 bool PresetManager::loadFromFile(const juce::File& file, PresetData& out)
 {
-    if (! file.existsAsFile())
-        return false;
-
-    juce::FileInputStream in(file);
     juce::MemoryBlock bytes;
-    if (! in.openedOk() || (juce::int64) in.readIntoMemoryBlock(bytes, kMaxPresetFileBytes + 1) > kMaxPresetFileBytes)
+    if (! RegularFile::read(file, kMaxPresetFileBytes, bytes))
         return false;
     // Decodes UTF-8, or UTF-16 when the file starts with its byte-order mark.
     return deserializeFromJson(juce::String::createStringFromData(bytes.getData(), (int) bytes.getSize()), out);

@@ -30,8 +30,12 @@ public:
     // beside the target first, so a failed save leaves any previous file intact.
     static bool saveToFile(const PresetData& preset, const juce::File& file);
 
-    // False for a missing path, a folder, an oversized file or a text that is not a JSON
-    // object; `out` is then untouched.
+    // saveToFile, with the reason when it fails (the folder is missing, the disk is full, ...).
+    static juce::Result writeToFile(const PresetData& preset, const juce::File& file);
+
+    // False for a missing path, a folder, anything else that is not a regular file (a FIFO is
+    // never opened for a blocking read), an oversized file or a text that is not a JSON object;
+    // `out` is then untouched.
     static bool loadFromFile(const juce::File& file, PresetData& out);
 
     // <user application data>/Quelt Effects/Vexil Delay/Presets, created when missing.

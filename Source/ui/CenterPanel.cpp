@@ -61,6 +61,11 @@ CenterPanel::CenterPanel(juce::AudioProcessorValueTreeState& state)
         presetBox.addItem(twoDigits(i) + "  " + presets[(size_t) i - 1].name, i);
     presetBox.setSelectedId(1, juce::dontSendNotification);
     presetBox.addListener(this);
+    presetBox.onReselected = [this](int id) {
+        if (onPresetSelected)
+            onPresetSelected(id);
+        refreshLcd();
+    };
     addAndMakeVisible(presetBox);
 
     saveButton.setComponentID("save");
@@ -145,16 +150,28 @@ void CenterPanel::setPresetModified(bool modified)
     refreshLcd();
 }
 
+void CenterPanel::showPreset(int factoryId, const juce::String& name, bool modified)
+{
+    if (factoryId >= 1 && factoryId <= presetBox.getNumItems())
+        presetBox.setSelectedId(factoryId, juce::dontSendNotification);
+    else
+        presetBox.setText(name, juce::dontSendNotification);   // shown in the list's place, nothing selected
+    setPresetModified(modified);
+}
+
 void CenterPanel::buttonClicked(juce::Button* b)
 {
     if (b == &prevButton || b == &nextButton)
     {
-        // The list wraps around at both ends; the choice arrives through comboBoxChanged.
+        // The list wraps around at both ends; the choice arrives through comboBoxChanged. From a
+        // sound that is no factory preset, "next" goes to the first and "prev" to the last.
         const int n = presetBox.getNumItems();
         if (n > 0)
         {
+            const int current = presetBox.getSelectedId();
             const int step = b == &nextButton ? 2 : 0;
-            presetBox.setSelectedId((presetBox.getSelectedId() + n + step - 2) % n + 1, juce::sendNotificationAsync);
+            const int id = current == 0 ? (b == &nextButton ? 1 : n) : (current + n + step - 2) % n + 1;
+            presetBox.setSelectedId(id, juce::sendNotificationAsync);
         }
         return;
     }

@@ -7,6 +7,7 @@
 
 #include "LabeledKnob.h"
 #include "LcdDisplay.h"
+#include "PresetBox.h"
 #include "TapTempoButton.h"
 
 // The middle column: the preset bar, the LCD, routing, spillover, the two time knobs around the
@@ -20,7 +21,8 @@ class CenterPanel : public juce::Component,
 public:
     explicit CenterPanel(juce::AudioProcessorValueTreeState& apvts);
 
-    // presetId is the preset box's item id: 1-based, 0 when nothing is selected.
+    // presetId is the preset box's item id: 1-based, 0 when nothing is selected. Picking the
+    // preset already selected calls onPresetSelected again.
     std::function<void(int presetId)> onPresetSelected;
     std::function<void(int presetId)> onSave;
     std::function<void()> onSaveAs;
@@ -33,6 +35,11 @@ public:
     // Shows whether the settings differ from the last recalled or saved preset: the LCD badge and
     // the lit "Save" button.
     void setPresetModified(bool modified);
+
+    // Shows the preset the sound comes from: factory preset `factoryId` (1-based) selected in the
+    // list, or, for any other id, `name` in the list's place with nothing selected. Calls no
+    // callback.
+    void showPreset(int factoryId, const juce::String& name, bool modified);
 
     void buttonClicked(juce::Button*) override;
     void comboBoxChanged(juce::ComboBox*) override;
@@ -50,7 +57,7 @@ private:
 
     juce::DrawableButton prevButton { "prev", juce::DrawableButton::ImageFitted };
     juce::DrawableButton nextButton { "next", juce::DrawableButton::ImageFitted };
-    juce::ComboBox presetBox;
+    PresetBox presetBox;
     juce::ComboBox routingBox;   // never shown: it carries the parameter for the two routing buttons
     juce::TextButton saveButton { "Save" }, saveAsButton { "Save as..." }, importButton { "Import" },
         exportButton { "Export" };

@@ -15,17 +15,18 @@ constexpr int cardHeight = 520;
 
 juce::String utf8(const char* text) { return juce::String::fromUTF8(text); }
 
-// The hardware MIDI map as the card shows it: key, then what it does.
+// The hardware MIDI map as the card shows it: key, then what it does. Every controller and
+// program number the processor answers to, in nine rows.
 const char* const midiMapRows[][2] = {
-    { "PC 0..11", "Recall factory presets 01..12  |  PC 12..127: user presets" },
-    { "CC 102", "Delay A bypass/on (0..63 = mute, 64..127 = on)" },
-    { "CC 103", "Delay B bypass/on (0..63 = mute, 64..127 = on)" },
+    { "PC 0..4", "Recall factory presets 01..05  |  PC 5..127: user presets" },
+    { "CC 102..103", "Delay A / Delay B bypass/on (0..63 = mute, 64..127 = on)" },
     { "CC 104", "Master bypass (0..63 = active, 64..127 = bypass)" },
     { "CC 105", "Routing mode (0..63 = parallel, 64..127 = series)" },
     { "CC 106", "Spillover mode (0..63 = off, 64..127 = on)" },
     { "CC 7", "Master output volume (0..127)" },
-    { "CC 14..17", "Delay A time / feedback / tone / wet / dry" },
-    { "CC 18..21", "Delay B time / feedback / tone / wet / dry" },
+    { "CC 14..17", "Delay A time / feedback / tone / wet" },
+    { "CC 18..21", "Delay B time / feedback / tone / wet" },
+    { "CC 22..23", "Delay A dry / Delay B dry" },
 };
 } // namespace
 
@@ -39,6 +40,7 @@ SetupOverlay::SetupOverlay(juce::AudioProcessorValueTreeState& state)
     checkButton.setComponentID(checkButtonId);
     updateNowButton.setComponentID(updateNowButtonId);
     statusLabel.setComponentID(statusLabelId);
+    releaseInfo.setComponentID(releaseInfoId);
 
     spilloverSwitch.setButtonText("Enabled");
     addAndMakeVisible(spilloverSwitch);
@@ -79,10 +81,24 @@ SetupOverlay::SetupOverlay(juce::AudioProcessorValueTreeState& state)
     updateNowButton.setColour(juce::TextButton::textColourOffId, CorvaneColours::goldLight);
     updateNowButton.onClick = [this]
     {
-        VexilUpdateChecker::getInstance().downloadAndInstallAsync();
-        updateNowButton.setEnabled(false);   // until the download's end is reported
+        // Disabled until the download's end is reported; a request the checker drops (a check or
+        // another download is running) reports nothing, so the button stays usable then.
+        if (VexilUpdateChecker::getInstance().downloadAndInstallAsync())
+            updateNowButton.setEnabled(false);
     };
     addChildComponent(updateNowButton);
+
+    releaseInfo.setMultiLine(true, true);
+    releaseInfo.setReadOnly(true);
+    releaseInfo.setCaretVisible(false);
+    releaseInfo.setScrollbarsShown(true);
+    releaseInfo.setFont(CorvaneFonts::sans(10.0f, false));
+    releaseInfo.setColour(juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    releaseInfo.setColour(juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+    releaseInfo.setColour(juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+    releaseInfo.setColour(juce::TextEditor::textColourId, CorvaneColours::textDim);
+    releaseInfo.setColour(juce::TextEditor::highlightColourId, CorvaneColours::gold.withAlpha(0.3f));
+    addChildComponent(releaseInfo);
 
     statusLabel.setFont(CorvaneFonts::sans(10.0f, false));
     statusLabel.setColour(juce::Label::textColourId, CorvaneColours::textDim);
@@ -122,7 +138,9 @@ void SetupOverlay::resized()
     midiChannelBox.setBounds(at(501, 98, 197, 30));
     statusLabel.setBounds(at(501, 152, 197, 18));
     checkButton.setBounds(at(501, 170, 130, 26));
-    updateNowButton.setBounds(at(639, 170, 59, 26));
+    // A row of its own under the check button: "ATUALIZAR AGORA" needs the column's width.
+    updateNowButton.setBounds(at(501, 204, 197, 26));
+    releaseInfo.setBounds(at(501, 200, 197, 38));
     closeButton.setBounds(at(558, 474, 140, 30));
 }
 
@@ -208,10 +226,25 @@ void SetupOverlay::updateCheckStarted()
     checkButton.setEnabled(false);
 }
 
+juce::String SetupOverlay::releaseInfoText(const corvane::updater::UpdateInfo& info)
+{
+    const auto where = info.releaseUrl.isNotEmpty() ? info.releaseUrl : info.downloadUrl;
+    auto text = utf8("Baixe em: ") + where;
+    if (info.notes.isNotEmpty())
+        text << "\n" << info.notes;
+    return text;
+}
+
 void SetupOverlay::updateCheckFinished(const corvane::updater::UpdateInfo& info)
 {
     checkButton.setEnabled(true);
-    updateNowButton.setVisible(info.updateAvailable);
+    updateNowButton.setVisible(info.updateAvailable && info.canInstall);
+    updateNowButton.setEnabled(true);
+
+    const bool showRelease = info.updateAvailable && ! info.canInstall;
+    releaseInfo.setText(showRelease ? releaseInfoText(info) : juce::String(), false);
+    releaseInfo.setTooltip(releaseInfo.getText());   // the whole text, when the notes run long
+    releaseInfo.setVisible(showRelease);
 
     if (info.updateAvailable)
         statusLabel.setText(utf8("Nova versão ") + info.latestVersion + utf8(" disponível!"), juce::dontSendNotification);

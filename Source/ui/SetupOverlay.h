@@ -35,6 +35,11 @@ public:
     static constexpr const char* checkButtonId = "checkButton";
     static constexpr const char* updateNowButtonId = "updateNowButton";
     static constexpr const char* statusLabelId = "statusLabel";
+    static constexpr const char* releaseInfoId = "releaseInfo";
+
+    // Where to get a newer release and what it brings, in the overlay's language: shown instead
+    // of a download when this build cannot verify installers.
+    static juce::String releaseInfoText(const corvane::updater::UpdateInfo& info);
 
 private:
     void spilloverClicked();
@@ -50,6 +55,7 @@ private:
     juce::TextButton checkButton;
     juce::TextButton updateNowButton;
     juce::Label statusLabel;
+    juce::TextEditor releaseInfo;   // read-only, so the address can be selected and copied
 
     // Declared after the controls, so they are released first.
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> spilloverAttachment;

@@ -7,12 +7,10 @@
 #include "CorvaneFonts.h"
 #include "PluginProcessor.h"
 #include "TrackedText.h"
-#include "presets/PresetManager.h"
 
 namespace
 {
 namespace C = CorvaneColours;
-using vexildelay::PresetManager;
 
 constexpr int kDefaultWidth = 1180;
 constexpr int kDefaultHeight = 760;
@@ -20,8 +18,7 @@ constexpr int kHeaderHeight = 78;
 constexpr int kFooterHeight = 30;
 constexpr int kCentreWidth = 312;
 constexpr int kGap = 14;
-
-const char* const kPresetPattern = "*.vexil";
+constexpr int kPresetPollHz = 10;
 
 const juce::String& seriesLine()
 {
@@ -63,32 +60,22 @@ VexilEditor::VexilEditor(juce::AudioProcessor& p, juce::AudioProcessorValueTreeS
 
     const auto slotChanged = [this] {
         showSlotsOnLcd();
-        centre.setPresetModified(true);
+        showPresetSource();
+        centre.refreshLcd();
     };
     panelA.onChange = slotChanged;
     panelB.onChange = slotChanged;
     showSlotsOnLcd();
+    showPresetSource();
     centre.refreshLcd();
 
-    centre.onPresetSelected = [this](int id) { recallFactoryPreset(id); };
-    centre.onSave = [this](int id) { saveToPresetsFolder(id); };
-    centre.onSaveAs = [this] {
-        choosePresetFile("Save Preset As...", PresetManager::getPresetsDirectory(),
-                         juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                             | juce::FileBrowserComponent::warnAboutOverwriting,
-                         &VexilEditor::saveAs);
-    };
-    centre.onImport = [this] {
-        choosePresetFile("Import Preset...", PresetManager::getPresetsDirectory(),
-                         juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                         &VexilEditor::importFrom);
-    };
-    centre.onExport = [this] {
-        choosePresetFile("Export Preset...", juce::File::getSpecialLocation(juce::File::userDesktopDirectory),
-                         juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                             | juce::FileBrowserComponent::warnAboutOverwriting,
-                         &VexilEditor::exportTo);
-    };
+    presetActions.onSourceChanged = [this] { showPresetSource(); };
+    centre.onPresetSelected = [this](int id) { presetActions.recallFactoryPreset(id); };
+    centre.onSave = [this](int) { presetActions.save(); };
+    centre.onSaveAs = [this] { presetActions.chooseSaveAs(); };
+    centre.onImport = [this] { presetActions.chooseImport(); };
+    centre.onExport = [this] { presetActions.chooseExport(); };
+    startTimerHz(kPresetPollHz);
 
     setResizable(true, true);
     setResizeLimits(944, 608, 1770, 1140);
@@ -98,9 +85,9 @@ VexilEditor::VexilEditor(juce::AudioProcessor& p, juce::AudioProcessorValueTreeS
 
 VexilEditor::~VexilEditor()
 {
+    stopTimer();
     corvane::updater::VexilUpdateChecker::getInstance().removeUpdateListener(this);
     setLookAndFeel(nullptr);
-    fileChooser.reset();
 }
 
 juce::String VexilEditor::footerText(double sampleRate)
@@ -121,67 +108,28 @@ void VexilEditor::showSlotsOnLcd()
     lcd.octaveOnB = panelB.isOctaveOn();
 }
 
-void VexilEditor::recallFactoryPreset(int presetId)
+void VexilEditor::showPresetSource()
 {
-    const auto& factory = PresetManager::getFactoryPresets();
-    if (presetId < 1 || presetId > (int) factory.size())
-        return;
+    const auto source = vexilProcessor.getPresetSource();
 
-    // Applying moves the panels, which report a change; the recalled preset is what is shown.
-    PresetManager::applyPreset(factory[(size_t) presetId - 1], vexilProcessor);
-    centre.setPresetModified(false);
+    // The list is set only when the sound comes from somewhere else than last shown, so that a
+    // pick from the list still on its way (the arrows notify asynchronously) is never undone.
+    if (! sourceShown || ! source.sameOrigin(shownSource))
+    {
+        const bool factory = source.kind == vexildelay::PresetSource::Kind::factory;
+        centre.showPreset(factory ? source.factoryIndex + 1 : 0, source.name(), source.modified);
+    }
+    else if (source.modified != shownSource.modified)
+    {
+        centre.setPresetModified(source.modified);
+    }
+    shownSource = source;
+    sourceShown = true;
 }
 
-void VexilEditor::saveToPresetsFolder(int presetId)
+void VexilEditor::timerCallback()
 {
-    const auto& factory = PresetManager::getFactoryPresets();
-    const auto name = presetId >= 1 && presetId <= (int) factory.size() ? factory[(size_t) presetId - 1].name
-                                                                         : "Preset " + juce::String(presetId);
-    const auto record = PresetManager::captureCurrent(name, vexilProcessor);
-    PresetManager::saveToFile(record, PresetManager::getPresetsDirectory().getChildFile(name + ".vexil"));
-    centre.setPresetModified(false);
-}
-
-bool VexilEditor::writePreset(const juce::File& chosen)
-{
-    if (chosen == juce::File())
-        return false;
-    const auto record = PresetManager::captureCurrent(chosen.getFileNameWithoutExtension(), vexilProcessor);
-    PresetManager::saveToFile(record, chosen.withFileExtension("vexil"));
-    return true;
-}
-
-void VexilEditor::saveAs(const juce::File& chosen)
-{
-    if (writePreset(chosen))
-        centre.setPresetModified(false);
-}
-
-void VexilEditor::exportTo(const juce::File& chosen)
-{
-    writePreset(chosen);
-}
-
-void VexilEditor::importFrom(const juce::File& chosen)
-{
-    if (! chosen.existsAsFile())
-        return;
-
-    vexildelay::PresetData record;
-    if (! PresetManager::loadFromFile(chosen, record))
-        return;
-    PresetManager::applyPreset(record, vexilProcessor);
-    centre.setPresetModified(false);
-}
-
-void VexilEditor::choosePresetFile(const juce::String& title, const juce::File& folder, int browserFlags,
-                                   void (VexilEditor::*handleChoice)(const juce::File&))
-{
-    // A new dialog replaces any earlier one; the editor owns it, so its callback never outlives us.
-    fileChooser = std::make_unique<juce::FileChooser>(title, folder, kPresetPattern, true);
-    fileChooser->launchAsync(browserFlags, [this, handleChoice](const juce::FileChooser& chooser) {
-        (this->*handleChoice)(chooser.getResult());
-    });
+    showPresetSource();
 }
 
 void VexilEditor::paint(juce::Graphics& g)

@@ -7,17 +7,21 @@
 #include "CenterPanel.h"
 #include "CorvaneLookAndFeel.h"
 #include "EnginePanel.h"
+#include "PresetActions.h"
 #include "SetupOverlay.h"
+#include "presets/PresetSource.h"
 #include "update/VexilUpdateChecker.h"
 
 class VexilAudioProcessor;
 
 // The plug-in window: header, the two engine panels around the centre column, and the footer.
 // It draws only the background, header and footer; the panels hold every control. It also turns
-// the centre panel's preset buttons into preset actions, opens the setup overlay, and marks the
-// setup button when the update checker finds a newer release.
+// the centre panel's preset buttons into preset actions, shows on the LCD the preset the
+// processor says the sound comes from, opens the setup overlay, and marks the setup button when
+// the update checker finds a newer release.
 class VexilEditor : public juce::AudioProcessorEditor,
-                    public corvane::updater::VexilUpdateChecker::Listener
+                    public corvane::updater::VexilUpdateChecker::Listener,
+                    private juce::Timer
 {
 public:
     VexilEditor(juce::AudioProcessor&, juce::AudioProcessorValueTreeState&);
@@ -27,13 +31,12 @@ public:
     void resized() override;
     void parentHierarchyChanged() override;
 
-    // The preset actions. The three that ask for a file take the file the user chose, so they
-    // work the same whether the choice comes from a dialog or elsewhere; an empty file is a cancel.
-    void recallFactoryPreset(int presetId);
-    void saveToPresetsFolder(int presetId);
-    void saveAs(const juce::File& chosen);
-    void importFrom(const juce::File& chosen);
-    void exportTo(const juce::File& chosen);
+    // What the preset bar's buttons do, with the dialogs they open.
+    PresetActions& getPresetActions() { return presetActions; }
+
+    // Brings the LCD and the preset list up to date with the processor's preset identity. Runs
+    // on a timer too, since a program change, the host or a knob can change it.
+    void showPresetSource();
 
     // The footer's status line for a sample rate in Hz (0 when none is known yet).
     static juce::String footerText(double sampleRate);
@@ -43,9 +46,7 @@ public:
 
 private:
     void showSlotsOnLcd();
-    bool writePreset(const juce::File& chosen);
-    void choosePresetFile(const juce::String& title, const juce::File& folder, int browserFlags,
-                          void (VexilEditor::*handleChoice)(const juce::File&));
+    void timerCallback() override;
 
     VexilAudioProcessor& vexilProcessor;
 
@@ -56,7 +57,9 @@ private:
     SetupOverlay setupOverlay;
     juce::TextButton setupButton { "Setup / MIDI" };
     juce::TooltipWindow tooltipWindow { this };
-    std::unique_ptr<juce::FileChooser> fileChooser;   // keeps a running dialog alive
+    PresetActions presetActions { vexilProcessor, *this };
+    vexildelay::PresetSource shownSource;
+    bool sourceShown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VexilEditor)
 };

@@ -1,5 +1,9 @@
 #include "InstallerFile.h"
 
+#if ! JUCE_WINDOWS
+ #include <cstdlib>
+#endif
+
 namespace corvane::updater
 {
 
@@ -18,6 +22,21 @@ juce::File InstallerFile::targetIn(const juce::File& folder, const juce::String&
 {
     // File::getChildFile would read a leading '~' as a home folder.
     return juce::File(folder.getFullPathName() + juce::File::getSeparatorString() + safeName(manifestName));
+}
+
+juce::File InstallerFile::makePrivateFolder(const juce::File& parent)
+{
+   #if JUCE_WINDOWS
+    // The temporary folder is the user's own there; a random name keeps downloads apart.
+    const auto folder = parent.getChildFile("vexil-update-" + juce::Uuid().toString());
+    return folder.createDirectory().wasOk() ? folder : juce::File();
+   #else
+    // mkdtemp picks an unused random name and creates the folder with mode 0700 in one step.
+    auto pattern = (parent.getFullPathName() + "/vexil-update-XXXXXX").toStdString();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        return {};
+    return juce::File(juce::String(pattern));
+   #endif
 }
 
 void InstallerFile::openWithDesktopHandler(const juce::File& installer)

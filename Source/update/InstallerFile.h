@@ -16,6 +16,11 @@ namespace InstallerFile
     // `safeName` inside `folder`, taken literally: a name such as "~" is a file there, not a home folder.
     juce::File targetIn(const juce::File& folder, const juce::String& manifestName);
 
+    // A new folder inside `parent` with a name nobody could guess and room for this user alone
+    // (owner-only permissions from the moment it exists), for one download. A nonexistent file
+    // when it cannot be made.
+    juce::File makePrivateFolder(const juce::File& parent);
+
     // Hands a verified installer to the desktop's default handler for its type.
     void openWithDesktopHandler(const juce::File& installer);
 } // namespace InstallerFile

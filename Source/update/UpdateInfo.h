@@ -18,6 +18,9 @@ struct UpdateInfo
     juce::int64 sizeBytes = 0;    // announced installer size; 0 when unknown
     bool updateAvailable = false;
     juce::String errorMessage;    // empty after a successful check
+    bool canInstall = false;      // an update whose installer this build can download and verify
+                                  // (it has a signing key); otherwise the user fetches it from the
+                                  // release page
 };
 
 } // namespace corvane::updater

@@ -1,7 +1,10 @@
 #include "UpdateManifest.h"
 
+#include <cmath>
+
 #include "InstallerFile.h"
 #include "VersionComparison.h"
+#include "presets/JsonLimits.h"
 
 namespace corvane::updater
 {
@@ -41,18 +44,56 @@ namespace
             info.downloadUrl = baseUrl + "/" + InstallerFile::defaultName;
         }
     }
+
+    // The announced installer size in whole bytes, refusing what no installer has: a negative
+    // size, one that is not finite, or one too large for an exact JSON number (casting such a
+    // double to int64 would be undefined). Text holding a number counts as that number.
+    bool readSize(const juce::var& value, juce::int64& bytes)
+    {
+        const auto inRange = [&bytes](double d) {
+            if (! std::isfinite(d) || d < 0.0 || d > (double) UpdateManifest::maxInstallerBytes)
+                return false;
+            bytes = (juce::int64) d;
+            return true;
+        };
+
+        if (value.isDouble())
+            return inRange((double) value);
+        if (value.isInt() || value.isInt64() || value.isBool())
+            return inRange((double) (juce::int64) value);
+        if (value.isString())
+        {
+            // Digits only, and few enough to convert without overflow.
+            const auto text = value.toString().trim();
+            const auto digits = text.initialSectionContainingOnly("0123456789");
+            if (text.startsWithChar('-') && text.substring(1).containsAnyOf("123456789"))
+                return false;
+            if (digits.length() > 16)
+                return false;
+            return inRange((double) digits.getLargeIntValue());
+        }
+        bytes = 0;   // an object, an array or null: no size announced
+        return true;
+    }
 } // namespace
 
-void UpdateManifest::read(const juce::String& body, const juce::String& baseUrl, UpdateInfo& info)
+bool UpdateManifest::read(const juce::String& body, const juce::String& baseUrl, UpdateInfo& info)
 {
+    if (vexildelay::JsonLimits::nestsDeeperThan(body))
+        return false;
+
     const auto manifest = juce::JSON::parse(body);
 
     // JUCE reports arrays as objects too; only a real JSON object is a manifest.
     if (manifest.getDynamicObject() == nullptr)
     {
         info.errorMessage = juce::String::fromUTF8("Resposta de atualização inválida.");
-        return;
+        return true;
     }
+
+    juce::int64 sizeBytes = 0;
+    if (manifest.hasProperty("size") && ! readSize(manifest["size"], sizeBytes))
+        return false;
 
     info.latestVersion = textOf(manifest, "version", "tag_name");
     info.title = textOf(manifest, "title", "name");
@@ -61,9 +102,8 @@ void UpdateManifest::read(const juce::String& body, const juce::String& baseUrl,
     info.updateAvailable = isNewerVersion(info.latestVersion, info.currentVersion);
 
     resolveInstaller(manifest, baseUrl, info);
-
-    if (manifest.hasProperty("size"))
-        info.sizeBytes = static_cast<juce::int64>(manifest["size"]);
+    info.sizeBytes = sizeBytes;
+    return true;
 }
 
 } // namespace corvane::updater

@@ -35,7 +35,7 @@ VexilUpdateChecker& VexilUpdateChecker::getInstance()
 }
 
 VexilUpdateChecker::VexilUpdateChecker(UpdateSettings s)
-    : juce::Thread("VexilUpdateCheckerThread"), settings(std::move(s))
+    : juce::Thread("VexilUpdateCheckerThread"), settings(std::move(s)), automaticChecks(settings.automaticChecks)
 {
     weakSelf = this;
 }
@@ -62,9 +62,14 @@ void VexilUpdateChecker::removeUpdateListener(Listener* listener)
     listeners.remove(listener);
 }
 
-void VexilUpdateChecker::checkForUpdatesAsync(bool /*userRequested*/)
+void VexilUpdateChecker::setAutomaticChecks(bool enabled)
 {
-    if (isThreadRunning())
+    automaticChecks = enabled;
+}
+
+void VexilUpdateChecker::checkForUpdatesAsync(bool userRequested)
+{
+    if (isThreadRunning() || (! userRequested && ! automaticChecks))
         return;
 
     job = Job::check;
@@ -77,19 +82,20 @@ void VexilUpdateChecker::checkForUpdatesAsync(bool /*userRequested*/)
     startThread();
 }
 
-void VexilUpdateChecker::downloadAndInstallAsync()
+bool VexilUpdateChecker::downloadAndInstallAsync()
 {
     if (isThreadRunning())
-        return;
+        return false;
 
     {
         const juce::ScopedLock sl(lock);
-        if (! lastResult.updateAvailable || lastResult.downloadUrl.isEmpty())
-            return;
+        if (! lastResult.updateAvailable || ! lastResult.canInstall || lastResult.downloadUrl.isEmpty())
+            return false;
     }
 
     job = Job::download;
     startThread();
+    return true;
 }
 
 UpdateInfo VexilUpdateChecker::getLastResult() const
@@ -148,12 +154,29 @@ void VexilUpdateChecker::performCheck()
         const auto response = httpGet(settings.baseUrl + UpdateManifest::path, options, canceller);
 
         if (response.isOk())
-            UpdateManifest::read(response.stream->readEntireStreamAsString(), settings.baseUrl, info);
+        {
+            // Read within the limits of a manifest; one that breaks them is not the server's.
+            juce::MemoryBlock body;
+            const auto bytes = (juce::int64) response.stream->readIntoMemoryBlock(body, UpdateManifest::maxBytes + 1);
+            if (bytes > UpdateManifest::maxBytes
+                || ! UpdateManifest::read(juce::String::fromUTF8((const char*) body.getData(), (int) body.getSize()),
+                                          settings.baseUrl, info))
+            {
+                info = UpdateInfo();
+                info.currentVersion = JucePlugin_VersionString;
+                info.errorMessage = connectionFailed();
+            }
+        }
         else if (response.status != 0)
             info.errorMessage = checkFailed(response.status);
         else
             info.errorMessage = connectionFailed();   // also a base URL the HTTPS rule refuses
     }
+
+    // Without a key no installer could pass verification: offer the release page instead of a
+    // download that must fail.
+    info.canInstall = info.updateAvailable && info.downloadUrl.isNotEmpty()
+                      && ! InstallerSignature::decodePublicKey(settings.publicKey).isEmpty();
 
     {
         const juce::ScopedLock sl(lock);
@@ -178,20 +201,24 @@ void VexilUpdateChecker::performDownload()
     if (url.isEmpty())
         return postDownloadFinished(false, noDownloadUrl());
 
-    const auto target = InstallerFile::targetIn(juce::File::getSpecialLocation(juce::File::tempDirectory), fileName);
-    target.deleteFile();
+    // A folder of this download's own that only this user can enter: nobody else can swap the
+    // file between its verification and its opening, or plant one of the same name beforehand.
+    const auto folder = InstallerFile::makePrivateFolder(juce::File::getSpecialLocation(juce::File::tempDirectory));
+    if (folder == juce::File())
+        return postDownloadFinished(false, cannotWrite());
+    const auto target = InstallerFile::targetIn(folder, fileName);
 
     juce::String failure;
     if (! downloadTo(target, url, sizeBytes, failure))
     {
-        // A partial or stale installer is never left behind for someone to open.
-        target.deleteFile();
+        // A partial installer is never left behind for someone to open.
+        folder.deleteRecursively();
         return postDownloadFinished(false, failure);
     }
 
     if (! isAuthentic(target, url))
     {
-        target.deleteFile();
+        folder.deleteRecursively();
         return postDownloadFinished(false, incomplete());
     }
 

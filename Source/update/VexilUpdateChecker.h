@@ -12,9 +12,9 @@ namespace corvane::updater
 {
 
 // The process-wide update checker: fetches the release manifest, and on request downloads the
-// installer, verifies its signature and hands it to the desktop. One worker thread runs one job
-// at a time; requests made while it runs are dropped. Every notification except
-// updateCheckStarted arrives on the message thread.
+// installer into a private folder, verifies its signature and hands it to the desktop. One
+// worker thread runs one job at a time; requests made while it runs are dropped (and say so).
+// Every notification except updateCheckStarted arrives on the message thread.
 class VexilUpdateChecker : public juce::Thread,
                            public juce::ChangeBroadcaster
 {
@@ -40,9 +40,18 @@ public:
     void addUpdateListener(Listener* listener);
     void removeUpdateListener(Listener* listener);
 
-    // `userRequested` tells the button apart from the automatic check on opening; both check the same.
+    // `userRequested` tells the button apart from the automatic check on opening; both check the
+    // same, but the automatic one only while automatic checks are on.
     void checkForUpdatesAsync(bool userRequested);
-    void downloadAndInstallAsync();
+
+    // Starts downloading the installer of the update the last check found. False, with nothing
+    // notified, when the request is dropped: a job is running, or there is no update this build
+    // can install (see UpdateInfo::canInstall).
+    bool downloadAndInstallAsync();
+
+    // On from the build setting (UpdateSettings::automaticChecks); a tool that opens editors
+    // without wanting to reach the network turns it off.
+    void setAutomaticChecks(bool enabled);
 
     // The result of the last finished check.
     UpdateInfo getLastResult() const;
@@ -65,6 +74,7 @@ private:
     void postDownloadFinished(bool ok, const juce::String& message);
 
     const UpdateSettings settings;
+    std::atomic<bool> automaticChecks;
     std::atomic<Job> job { Job::idle };
     RequestCanceller canceller;
 

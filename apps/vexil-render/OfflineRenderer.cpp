@@ -1,5 +1,7 @@
 #include "OfflineRenderer.h"
 
+#include <algorithm>
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include "ParameterAssignment.h"
@@ -11,6 +13,8 @@ namespace vexilrender
 {
 namespace
 {
+constexpr int kPresetScanTimeoutMs = 10000;
+
 bool useChannelLayout(VexilAudioProcessor& processor, int channels)
 {
     const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
@@ -68,6 +72,19 @@ std::vector<TimedMidiEvent> scheduleMidi(const std::vector<TimedMidiEvent>& even
     std::stable_sort(scheduled.begin(), scheduled.end(),
                      [](const auto& x, const auto& y) { return x.sample < y.sample; });
     return scheduled;
+}
+
+// Program changes 5 and up recall the user presets, which the processor's preset library reads
+// on its own thread; a render waits for that scan so it recalls what the folder holds now.
+void waitForUserPresets(VexilAudioProcessor& processor, const std::vector<TimedMidiEvent>& events,
+                        juce::StringArray& warnings)
+{
+    const bool recallsPresets = std::any_of(events.begin(), events.end(),
+                                            [](const auto& e) { return e.message.isProgramChange(); });
+    if (recallsPresets && ! processor.rescanUserPresets(kPresetScanTimeoutMs))
+        warnings.add("the presets folder " + vexildelay::PresetManager::getPresetsDirectory().getFullPathName().quoted()
+                     + " could not be read within " + juce::String(kPresetScanTimeoutMs / 1000)
+                     + " seconds; program changes may not find the user presets");
 }
 } // namespace
 
@@ -129,6 +146,7 @@ RenderReport renderFile(const RenderOptions& options, const RenderHooks& hooks)
 
     processor->setNonRealtime(true);
     processor->prepareToPlay(sampleRate, options.blockSize);
+    waitForUserPresets(*processor, options.midiEvents, report.warnings);
 
     // Written next to the target and moved into place at the end, so a failure never leaves a
     // partial file behind (the temporary one is deleted with its owner).

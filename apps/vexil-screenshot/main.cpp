@@ -1,6 +1,6 @@
 // vexil-screenshot OUTPUT.png [SCALE]
 // Paints the editor exactly as a host opens it (default size, default settings) into a PNG,
-// without putting a window on screen. SCALE (default 1) renders at a multiple of the logical size.
+// without putting a window on screen, and without the update check an editor makes on opening. SCALE (default 1) renders at a multiple of the logical size.
 
 #include <iostream>
 #include <memory>
@@ -8,6 +8,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "PluginProcessor.h"
+#include "update/VexilUpdateChecker.h"
 
 int main(int argc, char** argv)
 {
@@ -24,6 +25,8 @@ int main(int argc, char** argv)
     }
 
     juce::ScopedJuceInitialiser_GUI juceRuntime;
+    // A picture needs no network: the editor opens without asking the update server.
+    corvane::updater::VexilUpdateChecker::getInstance().setAutomaticChecks(false);
     const auto out = juce::File::getCurrentWorkingDirectory().getChildFile(juce::String(argv[1]));
 
     juce::Image image;

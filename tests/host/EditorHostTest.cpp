@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BuiltBundles.h"
+#include "LoopbackProxy.h"
 #include "MessagePump.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with the JUCE headers.
@@ -70,6 +71,34 @@ TEST_P(EditorHostTest, OpensAtItsDefaultSizeAndClosesAgain)
     block.clear();
     juce::MidiBuffer midi;
     instance->processBlock(block, midi);
+    instance->releaseResources();
+}
+
+TEST_P(EditorHostTest, TheUpdateCheckOfAnOpeningEditorNeverLeavesThisMachine)
+{
+    instance->prepareToPlay(48000.0, 512);
+    const auto before = vexiltest::loopbackProxy().requests().size();
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor(instance->createEditorIfNeeded());
+    ASSERT_NE(editor, nullptr);
+    editor->addToDesktop(0);
+    editor->setVisible(true);
+
+   #if VEXIL_UPDATE_AUTO_CHECK
+    // The shipped build checks as the editor opens; the request came to the loopback proxy.
+    ASSERT_TRUE(vexiltest::pumpUntil([&] { return vexiltest::loopbackProxy().requests().size() > before; }, 20000))
+        << "no update check was made";
+    const auto request = vexiltest::loopbackProxy().requests()[before];
+    EXPECT_TRUE(request.startsWith("CONNECT ")) << request;
+    EXPECT_TRUE(request.contains(":443")) << request;
+   #else
+    // Built with the automatic check off: opening the editor asks nobody.
+    vexiltest::pumpFor(2000);
+    EXPECT_EQ(vexiltest::loopbackProxy().requests().size(), before);
+   #endif
+
+    editor.reset();
+    vexiltest::pumpFor(100);
     instance->releaseResources();
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "BuiltBundles.h"
+#include "presets/PresetFifo.h"
 
 // Loads the built plug-in bundles exactly as a JUCE-based host does and plays them.
 namespace
@@ -203,6 +204,24 @@ TEST_P(PluginHostTest, StateRoundTripsThroughTheHost)
     settle(*restored);
     for (const char* name : { "Delay A Feedback", "Delay B Algorithm", "Master Level", "Routing" })
         EXPECT_NEAR(byName(*restored, name)->getValue(), byName(*source, name)->getValue(), 1e-4f) << name;
+}
+
+TEST_P(PluginHostTest, AFifoInThePresetsFolderHoldsUpNeitherLoadingNorPlaying)
+{
+    // Named like a preset, it would block whoever opens it for reading until a writer came.
+    const auto presets = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+                             .getChildFile("Quelt Effects").getChildFile("Vexil Delay").getChildFile("Presets");
+    // A name of its own: the other format's test may run beside this one in the same home.
+    const vexiltest::PresetFifo fifo(presets.getChildFile("Pipe-" + juce::Uuid().toString() + ".vexil"));
+    ASSERT_TRUE(fifo.exists());
+
+    vexiltest::FifoWatchdog watchdog(fifo, 20000);
+    {
+        auto instance = instantiate();
+        ASSERT_NE(instance, nullptr);
+        settle(*instance);
+    }
+    EXPECT_FALSE(watchdog.stop()) << "loading or preparing the plug-in waited on the FIFO";
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PluginHostTest, ::testing::ValuesIn(vexiltest::kBuiltBundles),

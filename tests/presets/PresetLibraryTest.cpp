@@ -20,6 +20,7 @@ TEST_F(PresetFolderTest, ARecallDuringARescanSeesOneWholePresetNeverAMix)
         return p;
     };
     ASSERT_TRUE(PresetManager::saveToFile(presetWith(0.25f), file));
+    ASSERT_TRUE(library->rescanAndWait(10000));
 
     // The audio thread's side: recall over and over while the file is rewritten and rescanned.
     std::atomic<bool> done { false };
@@ -44,7 +45,7 @@ TEST_F(PresetFolderTest, ARecallDuringARescanSeesOneWholePresetNeverAMix)
     });
 
     for (int i = 0; i < 300; ++i)
-        ASSERT_TRUE(PresetManager::saveToFile(presetWith(i % 2 == 0 ? 0.75f : 0.25f), file)); // rescans at once
+        ASSERT_TRUE(PresetManager::saveToFile(presetWith(i % 2 == 0 ? 0.75f : 0.25f), file)); // asks for a rescan
     done = true;
     audio.join();
 

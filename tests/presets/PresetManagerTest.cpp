@@ -273,6 +273,7 @@ TEST_F(PresetFolderTest, RecallByNumberGoesThroughFactoryPresetsThenUserFilesInL
     second.engineA.time = 0.222f;
     ASSERT_TRUE(PresetManager::saveToFile(first, folder.getChildFile("First.vexil")));
     ASSERT_TRUE(PresetManager::saveToFile(second, folder.getChildFile("Second.vexil")));
+    ASSERT_TRUE(processor->rescanUserPresets());
     const auto listed = folder.findChildFiles(juce::File::findFiles, false, "*.vexil");
     ASSERT_EQ(listed.size(), 2);
     const float timeOf5 = listed[0].getFileName() == "First.vexil" ? 0.111f : 0.222f;
@@ -294,7 +295,8 @@ TEST_F(PresetFolderTest, UnreadableUserFilesKeepTheirNumberAndRecallNothing)
     writeFile("good.vexil", "{\"engineA\": {\"time\": 0.9}}");
     writeFile("ignored.txt", "{\"engineA\": {\"time\": 0.1}}");
     folder.getChildFile("sub.vexil").createDirectory();
-    auto processor = makeProcessor(); // scans the folder as it starts
+    auto processor = makeProcessor();
+    ASSERT_TRUE(processor->rescanUserPresets());
 
     const auto listed = folder.findChildFiles(juce::File::findFiles, false, "*.vexil");
     ASSERT_EQ(listed.size(), 2);
@@ -310,18 +312,24 @@ TEST_F(PresetFolderTest, UnreadableUserFilesKeepTheirNumberAndRecallNothing)
     EXPECT_FLOAT_EQ(processor->getParameterValue("a_time"), 0.5f) << "neither the .txt file nor the folder counts";
 }
 
-TEST_F(PresetFolderTest, APresetSavedThroughTheManagerIsRecallableAtOnceEvenWhenRewritten)
+TEST_F(PresetFolderTest, APresetSavedThroughTheManagerBecomesRecallableWithoutBeingAskedEvenWhenRewritten)
 {
     auto processor = makeProcessor();
     const auto file = folder.getChildFile("Mine.vexil");
 
-    // Same length of text each time, written within the same second.
+    // Same length of text each time, written within the same second: the save itself asks the
+    // library's thread for a scan, which the listing alone might not call for.
     for (float time : { 0.411f, 0.522f, 0.633f })
     {
         PresetData preset;
         preset.engineB.time = time;
         ASSERT_TRUE(PresetManager::saveToFile(preset, file));
-        processor->loadPresetByIndex(5);
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+        while (processor->getParameterValue("b_time") != time && juce::Time::getMillisecondCounter() < deadline)
+        {
+            juce::Thread::sleep(2);
+            processor->loadPresetByIndex(5);
+        }
         EXPECT_FLOAT_EQ(processor->getParameterValue("b_time"), time);
     }
 }

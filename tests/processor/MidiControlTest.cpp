@@ -114,6 +114,7 @@ TEST(MidiControl, ProgramChangesRecallPresetsByNumber)
     vexildelay::PresetData user;
     user.engineA.time = 0.777f;
     ASSERT_TRUE(vexildelay::PresetManager::saveToFile(user, folder.getChildFile("User.vexil")));
+    ASSERT_TRUE(p->rescanUserPresets());
     playBlock(*p, { { 0, juce::MidiMessage::programChange(1, 5) } });
     EXPECT_FLOAT_EQ(p->getParameterValue("a_time"), 0.777f);
 

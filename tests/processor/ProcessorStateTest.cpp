@@ -43,7 +43,7 @@ TEST(ProcessorState, SaveAndRestoreIntoAFreshProcessorReproducesEveryParameter)
     EXPECT_EQ(allNormalised(*restored), allNormalised(*source));
 }
 
-TEST(ProcessorState, BlobIsTheParameterTreeAsXmlUnderParameters)
+TEST(ProcessorState, BlobIsTheParameterTreeAsXmlUnderParametersPlusThePresetSource)
 {
     auto processor = makeProcessor();
     juce::MemoryBlock blob;
@@ -51,7 +51,13 @@ TEST(ProcessorState, BlobIsTheParameterTreeAsXmlUnderParameters)
     const auto xml = juce::AudioProcessor::getXmlFromBinary(blob.getData(), (int) blob.getSize());
     ASSERT_NE(xml, nullptr);
     EXPECT_EQ(xml->getTagName(), "Parameters");
-    EXPECT_EQ(xml->getNumChildElements(), 71);
+    ASSERT_EQ(xml->getNumChildElements(), 72);
+    int parameters = 0;
+    for (auto* child : xml->getChildIterator())
+        parameters += child->hasTagName("PARAM") && child->hasAttribute("id") ? 1 : 0;
+    EXPECT_EQ(parameters, 71);
+    ASSERT_NE(xml->getChildByName("PresetSource"), nullptr);
+    EXPECT_FALSE(xml->getChildByName("PresetSource")->hasAttribute("id")) << "the parameter tree must pass it over";
 }
 
 TEST(ProcessorState, ForeignEmptyOrGarbageBlobsChangeNothing)

@@ -1,6 +1,7 @@
 #include "OfflineRenderer.h"
 #include "PluginProcessor.h"
 #include "RenderFixture.h"
+#include "presets/PresetFifo.h"
 #include "presets/PresetManager.h"
 
 using namespace vexilrender;
@@ -164,4 +165,35 @@ TEST_F(RenderFixture, MidiEventsActFromTheStartOfTheirBlock)
     EXPECT_GT(peakIn(1024, 1100), 0.1f) << "preset 0 from the first sample of that block";
     EXPECT_GT(peakIn(1100, 2560), 0.1f);
     EXPECT_EQ(peakIn(2560, 4096), 0.0f) << "CC 7 = 0 from the start of the block holding sample 3000";
+}
+
+TEST_F(RenderFixture, ProgramChangesRecallTheUserPresetsInTheFolderAndAFifoThereHangsNothing)
+{
+    // A user preset that mutes the output, and a FIFO named like a preset that nothing may open.
+    const auto folder = PresetManager::getPresetsDirectory();
+    PresetData mute;
+    mute.masterLevel = 0.0f;
+    ASSERT_TRUE(PresetManager::saveToFile(mute, folder.getChildFile("Mute.vexil")));
+    const vexiltest::PresetFifo fifo(folder.getChildFile("Pipe.vexil"));
+    ASSERT_TRUE(fifo.exists());
+
+    juce::AudioBuffer<float> steady(1, 4096);
+    for (int i = 0; i < steady.getNumSamples(); ++i)
+        steady.setSample(0, i, 0.25f);
+    RenderOptions options;
+    options.inputPath = write("steady.wav", steady, 48000.0).getFullPathName();
+    options.outputPath = dir.getChildFile("out.wav").getFullPathName();
+    options.blockSize = 512;
+    options.midiEvents = { { 2048, juce::MidiMessage::programChange(1, 5) } };
+
+    vexiltest::FifoWatchdog watchdog(fifo, 10000);
+    const auto report = renderFile(options, {});
+    EXPECT_FALSE(watchdog.stop()) << "the render waited on the FIFO";
+    ASSERT_TRUE(report.error.isEmpty()) << report.error;
+    EXPECT_TRUE(report.warnings.isEmpty()) << report.warnings.joinIntoString("; ");
+
+    const auto out = read(juce::File(options.outputPath));
+    EXPECT_GT(out.audio.getMagnitude(0, 0, 2048), 0.1f);
+    EXPECT_EQ(out.audio.getMagnitude(0, 2048, 2048), 0.0f) << "program 5 is the only user preset";
+    folder.getChildFile("Mute.vexil").deleteFile();
 }

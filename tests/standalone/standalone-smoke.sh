@@ -21,7 +21,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-HOME="$home" XDG_CONFIG_HOME="$home/.config" "$app" >"$home/app.log" 2>&1 &
+# The editor checks for updates as it opens. Through curl's proxy variables that request goes to
+# a loopback port where nothing answers, so nothing the test starts ever leaves the machine.
+proxy="http://127.0.0.1:9"
+HOME="$home" XDG_CONFIG_HOME="$home/.config" \
+    https_proxy="$proxy" HTTPS_PROXY="$proxy" http_proxy="$proxy" HTTP_PROXY="$proxy" \
+    all_proxy="$proxy" ALL_PROXY="$proxy" no_proxy="" NO_PROXY="" \
+    "$app" >"$home/app.log" 2>&1 &
 pid=$!
 
 fail() {

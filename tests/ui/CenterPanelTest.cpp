@@ -65,7 +65,9 @@ TEST_F(CenterPanelTest, ArrowsStepThroughThePresetsAndWrapAround)
         const char* arrow;
         int to;
     };
-    const Case cases[] = { { 5, "next", 1 }, { 1, "prev", 5 }, { 2, "next", 3 }, { 3, "prev", 2 }, { 0, "next", 1 } };
+    // From no selection (a user preset's name in the list's place) "prev" goes to the last.
+    const Case cases[] = { { 5, "next", 1 }, { 1, "prev", 5 }, { 2, "next", 3 }, { 3, "prev", 2 }, { 0, "next", 1 },
+                           { 0, "prev", 5 } };
     for (const auto& c : cases)
     {
         presets().setSelectedId(c.from, juce::dontSendNotification);
@@ -75,6 +77,32 @@ TEST_F(CenterPanelTest, ArrowsStepThroughThePresetsAndWrapAround)
         EXPECT_EQ(calls, std::vector<juce::String> { "select " + juce::String(c.to) }) << c.from << " " << c.arrow;
         EXPECT_EQ(shown().presetNumber, "P0" + juce::String(c.to));
     }
+}
+
+TEST_F(CenterPanelTest, ShowPresetSelectsAFactoryPresetOrShowsAnyOtherNameQuietly)
+{
+    panel.showPreset(4, "Granular Cloud", true);
+    EXPECT_EQ(presets().getSelectedId(), 4);
+    EXPECT_EQ(shown().presetNumber, "P04");
+    EXPECT_EQ(shown().presetName, "Granular Cloud");
+    EXPECT_TRUE(shown().presetModified);
+    EXPECT_TRUE(child<juce::Button>(panel, "save").getToggleState());
+
+    panel.showPreset(0, "Tape Wash", false);
+    EXPECT_EQ(presets().getSelectedId(), 0);
+    EXPECT_EQ(presets().getText(), "Tape Wash");
+    EXPECT_EQ(shown().presetNumber, "P00");
+    EXPECT_EQ(shown().presetName, "Tape Wash");
+    EXPECT_FALSE(shown().presetModified);
+    dispatchPendingMessages();
+    EXPECT_TRUE(calls.empty());
+
+    // Picking the selected item again reports it; picking another selects it as usual.
+    panel.showPreset(2, {}, false);
+    child<PresetBox>(panel, "presets").choose(2);
+    child<PresetBox>(panel, "presets").choose(5);
+    dispatchPendingMessages();
+    EXPECT_EQ(calls, (std::vector<juce::String> { "select 2", "select 5" }));
 }
 
 TEST_F(CenterPanelTest, ArrowsIgnoreAnEmptyList)

@@ -2,6 +2,7 @@
 
 #include "UiTestUtils.h"
 #include "ui/CenterPanel.h"
+#include "presets/PresetManager.h"
 #include "ui/CorvaneColours.h"
 #include "ui/VexilAudioProcessorEditor.h"
 
@@ -153,8 +154,95 @@ TEST_F(EditorTest, ChoosingAFactoryPresetRecallsItAsUnmodified)
     EXPECT_TRUE(saveLit());
 
     // Ids outside the factory list change nothing.
-    editor->recallFactoryPreset(0);
-    editor->recallFactoryPreset(6);
+    editor->getPresetActions().recallFactoryPreset(0);
+    editor->getPresetActions().recallFactoryPreset(6);
     EXPECT_EQ(plain(*processor, "a_algo"), 4.0f);
     EXPECT_TRUE(saveLit());
+}
+
+TEST(EditorPresetDisplay, OpensShowingThePresetTheProcessorRemembers)
+{
+    using vexildelay::PresetSource;
+    struct Case
+    {
+        const char* what;
+        PresetSource source;
+        bool modify;
+        const char* number;
+        const char* name;
+    };
+    const Case cases[] = {
+        { "fresh instance", PresetSource(), false, "P00", "No preset" },
+        { "factory preset 5, changed", PresetSource::factory(4), true, "P05", "Parallel Stereo Dual" },
+        { "user file", PresetSource::userFile(juce::File("/home/me/Tape Wash.vexil")), false, "P00", "Tape Wash" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // A session saved with this preset, reloaded into a fresh instance, its editor opened.
+        juce::MemoryBlock session;
+        {
+            auto saved = makeProcessor();
+            if (c.source.kind == PresetSource::Kind::factory)
+                vexildelay::PresetManager::applyPreset(vexildelay::PresetManager::getFactoryPresets()[4], *saved);
+            saved->setPresetSource(c.source);
+            if (c.modify)
+                setPlain(*saved, "b_time", 0.9f);
+            saved->getStateInformation(session);
+        }
+        auto processor = makeProcessor();
+        processor->setStateInformation(session.getData(), (int) session.getSize());
+        VexilAudioProcessorEditor editor(*processor, processor->apvts);
+
+        auto& centre = child<CenterPanel>(editor, "centre");
+        const auto& shown = child<LcdDisplay>(centre, "lcd").state;
+        EXPECT_EQ(shown.presetNumber, c.number);
+        EXPECT_EQ(shown.presetName, c.name);
+        EXPECT_EQ(shown.presetModified, c.modify);
+        EXPECT_EQ(child<juce::Button>(centre, "save").getToggleState(), c.modify);
+        EXPECT_EQ(child<juce::ComboBox>(centre, "presets").getText().endsWith(c.name), true);
+    }
+}
+
+TEST(EditorPresetDisplay, FollowsProgramChangesAndKnobsWhileOpen)
+{
+    auto processor = makeProcessor();
+    VexilAudioProcessorEditor editor(*processor, processor->apvts);
+    auto& centre = child<CenterPanel>(editor, "centre");
+    const auto& shown = child<LcdDisplay>(centre, "lcd").state;
+
+    // A program change on the audio thread's side; the editor learns of it on its timer.
+    juce::AudioBuffer<float> block(2, 64);
+    block.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::programChange(1, 2), 0);
+    processor->processBlock(block, midi);
+    EXPECT_TRUE(pumpUntil([&] { return shown.presetNumber == "P03"; }, 5000)) << shown.presetNumber;
+    EXPECT_EQ(shown.presetName, "Analog BBD Warmth");
+    EXPECT_EQ(child<juce::ComboBox>(centre, "presets").getSelectedId(), 3);
+    EXPECT_FALSE(shown.presetModified);
+
+    // A knob alone changes the sound too, and turning it back undoes that.
+    const float time = plain(*processor, "a_time");
+    setPlain(*processor, "a_time", 0.9f);
+    EXPECT_TRUE(pumpUntil([&] { return shown.presetModified; }, 5000));
+    setPlain(*processor, "a_time", time);
+    EXPECT_TRUE(pumpUntil([&] { return ! shown.presetModified; }, 5000));
+}
+
+TEST(EditorPresetDisplay, ChoosingTheSelectedPresetAgainRecallsIt)
+{
+    auto processor = makeProcessor();
+    VexilAudioProcessorEditor editor(*processor, processor->apvts);
+    auto& centre = child<CenterPanel>(editor, "centre");
+    auto& presets = child<PresetBox>(centre, "presets");
+
+    presets.setSelectedId(3, juce::sendNotificationSync);
+    setPlain(*processor, "a_algo", 6.0f);
+    ASSERT_TRUE(centre.lcdState.presetModified);
+
+    presets.choose(3);   // what picking the ticked item in the list does
+    EXPECT_EQ(plain(*processor, "a_algo"), 1.0f) << "Analog BBD Warmth again";
+    EXPECT_FALSE(centre.lcdState.presetModified);
+    EXPECT_FALSE(child<juce::Button>(centre, "save").getToggleState());
 }

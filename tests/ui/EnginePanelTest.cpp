@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "DrawnText.h"
 #include "UiTestUtils.h"
 #include "ui/CorvaneColours.h"
 #include "ui/CorvaneLookAndFeel.h"
@@ -230,4 +231,17 @@ TEST_F(EnginePanelTest, BypassedSlotDimsTheBadge)
     EXPECT_NEAR(veiled.getRed(), expected.getRed(), 2);
     EXPECT_NEAR(veiled.getGreen(), expected.getGreen(), 2);
     EXPECT_NEAR(veiled.getBlue(), expected.getBlue(), 2);
+}
+
+TEST_F(EnginePanelTest, FootswitchCaptionSaysWhetherTheSlotIsActive)
+{
+    auto& footswitch = child<juce::Button>(panel, "enable");
+    EXPECT_TRUE(DrawnText::of(footswitch).endsWith("DELAYAACTIVE")) << DrawnText::of(footswitch);
+
+    setPlain(*processor, "a_enable", 0.0f);
+    EXPECT_TRUE(DrawnText::of(footswitch).endsWith("DELAYABYPASSED")) << DrawnText::of(footswitch);
+
+    EnginePanel panelB(processor->apvts, 'b');
+    setPlain(*processor, "b_enable", 1.0f);
+    EXPECT_TRUE(DrawnText::of(child<juce::Button>(panelB, "enable")).endsWith("DELAYBACTIVE"));
 }

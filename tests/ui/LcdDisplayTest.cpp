@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "DrawnText.h"
 #include "UiTestUtils.h"
 #include "ui/CorvaneColours.h"
 #include "ui/LcdDisplay.h"
@@ -74,5 +75,31 @@ TEST_F(LcdPainting, StatusDotStaysGreenUnderBypass)
         const auto dot = snapshot(lcd).getPixelAt(230, 16);
         EXPECT_GT(dot.getGreen(), dot.getRed() + 40) << "bypass " << bypass;
         EXPECT_GT(dot.getGreen(), 120) << "bypass " << bypass;
+    }
+}
+
+TEST_F(LcdPainting, StatusAndSpilloverTextsFollowTheState)
+{
+    struct Case
+    {
+        bool bypass, spillover;
+        const char* status;
+        const char* tails;
+    };
+    const Case cases[] = {
+        { false, true, "LIVE", "TAILSPRESERVED" },
+        { true, true, "BYPASS", "TAILSPRESERVED" },
+        { false, false, "LIVE", "OFF" },
+        { true, false, "BYPASS", "OFF" },
+    };
+    for (const auto& c : cases)
+    {
+        lcd.state.masterBypass = c.bypass;
+        lcd.state.spillover = c.spillover;
+        lcd.state.presetName = "Tape Wash";
+        const auto drawn = DrawnText::of(lcd);
+        EXPECT_TRUE(drawn.startsWith(juce::String("VEXILDUALDELAY") + c.status)) << drawn;
+        EXPECT_TRUE(drawn.endsWith(juce::String("SPILLOVER:") + c.tails)) << drawn;
+        EXPECT_TRUE(drawn.contains("TAPEWASH")) << drawn;
     }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "UiTestUtils.h"
 #include "presets/PresetManager.h"
 #include "ui/CenterPanel.h"
@@ -10,7 +12,8 @@ using vexildelay::PresetManager;
 
 namespace
 {
-// The editor's preset actions against an empty presets folder in the test program's private home.
+// The editor's preset actions against an empty presets folder in the test program's private
+// home, with the file dialogs and message boxes answered by the test.
 class PresetActionsTest : public ::testing::Test
 {
 protected:
@@ -23,15 +26,50 @@ protected:
         folder.createDirectory();
         elsewhere.deleteRecursively();
         elsewhere.createDirectory();
+
+        actions().showFileDialog = [this](const PresetActions::FileRequest& request,
+                                          std::function<void(const juce::File&)> done) {
+            fileRequests.push_back(request);
+            answerFile = std::move(done);
+        };
+        actions().showMessageBox = [this](const juce::MessageBoxOptions& options, std::function<void(int)> done) {
+            messages.push_back(options);
+            answerMessage = std::move(done);
+        };
     }
     void TearDown() override { editor.reset(); }
 
-    bool modified() { return child<CenterPanel>(*editor, "centre").lcdState.presetModified; }
-    bool saveLit() { return child<juce::Button>(child<CenterPanel>(*editor, "centre"), "save").getToggleState(); }
+    PresetActions& actions() { return editor->getPresetActions(); }
+    CenterPanel& centre() { return child<CenterPanel>(*editor, "centre"); }
+    bool modified() { return centre().lcdState.presetModified; }
+    bool saveLit() { return child<juce::Button>(centre(), "save").getToggleState(); }
+    juce::String lcdName() { return centre().lcdState.presetName; }
+    void click(const char* id)
+    {
+        child<juce::Button>(centre(), id).triggerClick();
+        dispatchPendingMessages();
+    }
+    // A new algorithm for slot A each time, so a second call never lands back on the preset.
     void markModified()
     {
-        setPlain(*processor, "a_algo", plain(*processor, "a_algo") > 0.5f ? 0.0f : 1.0f);
+        setPlain(*processor, "a_algo", std::fmod(plain(*processor, "a_algo") + 1.0f, 9.0f));
         ASSERT_TRUE(modified());
+    }
+
+    // Answers the dialog or message box the editor opened last.
+    void chooseFile(const juce::File& file)
+    {
+        ASSERT_TRUE(answerFile != nullptr) << "no file dialog is open";
+        auto done = std::move(answerFile);
+        answerFile = nullptr;
+        done(file);
+    }
+    void answer(int result)
+    {
+        ASSERT_TRUE(answerMessage != nullptr) << "no message box is open";
+        auto done = std::move(answerMessage);
+        answerMessage = nullptr;
+        done(result);
     }
 
     static juce::String nameIn(const juce::File& file)
@@ -39,81 +77,250 @@ protected:
         vexildelay::PresetData record;
         return PresetManager::loadFromFile(file, record) ? record.name : juce::String("(unreadable)");
     }
+    static float feedbackIn(const juce::File& file)
+    {
+        vexildelay::PresetData record;
+        return PresetManager::loadFromFile(file, record) ? record.engineA.feedback : -1.0f;
+    }
+    static juce::Array<juce::File> filesIn(const juce::File& dir)
+    {
+        return dir.findChildFiles(juce::File::findFilesAndDirectories, false, "*");
+    }
 
     juce::File folder = PresetManager::getPresetsDirectory();
     juce::File elsewhere = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("Chosen");
     std::unique_ptr<VexilAudioProcessor> processor = makeProcessor();
     std::unique_ptr<VexilAudioProcessorEditor> editor =
         std::make_unique<VexilAudioProcessorEditor>(*processor, processor->apvts);
+
+    std::vector<PresetActions::FileRequest> fileRequests;
+    std::function<void(const juce::File&)> answerFile;
+    std::vector<juce::MessageBoxOptions> messages;
+    std::function<void(int)> answerMessage;
 };
 } // namespace
 
-TEST_F(PresetActionsTest, SaveWritesIntoThePresetsFolderUnderThePresetsName)
+TEST_F(PresetActionsTest, ChoosersOpenWithTheirTitleModePatternAndStartFolder)
 {
+    using Flags = juce::FileBrowserComponent;
     struct Case
     {
-        int presetId;
-        const char* fileName;
-        const char* name;
+        const char* button;
+        const char* title;
+        bool saveMode;
+        juce::File startFolder;
     };
     const Case cases[] = {
-        { 3, "Analog BBD Warmth.vexil", "Analog BBD Warmth" },
-        { 0, "Preset 0.vexil", "Preset 0" },
-        { 9, "Preset 9.vexil", "Preset 9" },
+        { "saveAs", "Save Preset As...", true, folder },
+        { "import", "Import Preset...", false, folder },
+        { "export", "Export Preset...", true, juce::File::getSpecialLocation(juce::File::userDesktopDirectory) },
     };
     for (const auto& c : cases)
     {
-        markModified();
-        editor->saveToPresetsFolder(c.presetId);
-        EXPECT_EQ(nameIn(folder.getChildFile(c.fileName)), c.name) << c.presetId;
-        EXPECT_FALSE(modified()) << c.presetId;
-        EXPECT_FALSE(saveLit()) << c.presetId;
-    }
+        SCOPED_TRACE(c.button);
+        click(c.button);
+        ASSERT_FALSE(fileRequests.empty());
+        const auto& request = fileRequests.back();
+        EXPECT_EQ(request.title, c.title);
+        EXPECT_EQ(request.pattern, "*.vexil");
+        EXPECT_EQ(request.startFolder, c.startFolder);
+        EXPECT_EQ((request.flags & Flags::saveMode) != 0, c.saveMode);
+        EXPECT_EQ((request.flags & Flags::openMode) != 0, ! c.saveMode);
+        EXPECT_NE(request.flags & Flags::canSelectFiles, 0);
+        EXPECT_EQ(request.flags & Flags::canSelectDirectories, 0);
+        // The question about replacing a file is the editor's own, about the file it writes.
+        EXPECT_EQ(request.flags & Flags::warnAboutOverwriting, 0);
 
-    // Saving again replaces the file with the current settings.
-    setPlain(*processor, "a_feedback", 0.8f);
-    editor->saveToPresetsFolder(3);
-    vexildelay::PresetData record;
-    ASSERT_TRUE(PresetManager::loadFromFile(folder.getChildFile("Analog BBD Warmth.vexil"), record));
-    EXPECT_FLOAT_EQ(record.engineA.feedback, 0.8f);
-    EXPECT_EQ(folder.findChildFiles(juce::File::findFiles, false, "*").size(), 3);
+        // Cancelling hands over no file and changes nothing.
+        chooseFile(juce::File());
+        EXPECT_TRUE(filesIn(elsewhere).isEmpty());
+        EXPECT_TRUE(filesIn(folder).isEmpty());
+        EXPECT_TRUE(messages.empty());
+    }
 }
 
-TEST_F(PresetActionsTest, SaveAsNamesThePresetAfterTheChosenFile)
+TEST_F(PresetActionsTest, SaveAsWritesTheChosenNameAsAVexilFileThatBecomesTheSource)
 {
     markModified();
-    editor->saveAs(elsewhere.getChildFile("My Echo.txt"));
+    click("saveAs");
+    chooseFile(elsewhere.getChildFile("My Echo.txt"));
+
     EXPECT_EQ(nameIn(elsewhere.getChildFile("My Echo.vexil")), "My Echo");
     EXPECT_FALSE(elsewhere.getChildFile("My Echo.txt").exists());
     EXPECT_FALSE(modified());
     EXPECT_FALSE(saveLit());
-
-    // A cancelled dialog hands over no file: nothing is written and nothing changes.
-    markModified();
-    editor->saveAs(juce::File());
-    EXPECT_TRUE(modified());
-    EXPECT_EQ(elsewhere.findChildFiles(juce::File::findFiles, false, "*").size(), 1);
+    EXPECT_EQ(lcdName(), "My Echo");
+    EXPECT_EQ(centre().lcdState.presetNumber, "P00");
+    EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(PresetActionsTest, ExportWritesTheFileButKeepsTheModifiedState)
+TEST_F(PresetActionsTest, SaveWritesBackToTheUserFileTheSoundCameFrom)
 {
+    // Imported from elsewhere, changed, saved: the imported file gets the change, nothing else
+    // is written and no dialog opens.
+    const auto mine = elsewhere.getChildFile("Mine.vexil");
+    ASSERT_TRUE(PresetManager::saveToFile(PresetManager::getFactoryPresets()[2], mine));
+    actions().importFrom(mine);
+    setPlain(*processor, "a_feedback", 0.8f);
+    ASSERT_TRUE(pumpUntil([this] { return modified(); }, 5000)) << "a knob change shows within a timer tick";
+
+    click("save");
+    EXPECT_TRUE(fileRequests.empty());
+    EXPECT_FLOAT_EQ(feedbackIn(mine), 0.8f);
+    EXPECT_EQ(nameIn(mine), "Mine");
+    EXPECT_FALSE(modified());
+    EXPECT_FALSE(saveLit());
+    EXPECT_EQ(filesIn(elsewhere).size(), 1);
+    EXPECT_TRUE(filesIn(folder).isEmpty()) << "nothing under a factory preset's name";
+}
+
+TEST_F(PresetActionsTest, SaveOnAFactoryPresetOrNoPresetActsAsSaveAs)
+{
+    struct Case
+    {
+        const char* what;
+        int factoryId;   // 0: no preset
+    };
+    for (const Case c : { Case { "factory preset", 3 }, Case { "no preset", 0 } })
+    {
+        SCOPED_TRACE(c.what);
+        if (c.factoryId != 0)
+            actions().recallFactoryPreset(c.factoryId);
+        markModified();
+        fileRequests.clear();
+
+        click("save");
+        ASSERT_EQ(fileRequests.size(), 1u);
+        EXPECT_EQ(fileRequests[0].title, "Save Preset As...");
+        EXPECT_TRUE(filesIn(folder).isEmpty()) << "nothing written before a file is chosen";
+        EXPECT_TRUE(modified());
+
+        const auto chosen = folder.getChildFile(juce::String("Take ") + c.what);
+        chooseFile(chosen);
+        EXPECT_EQ(nameIn(chosen.withFileExtension("vexil")), chosen.getFileName());
+        EXPECT_FALSE(modified());
+        EXPECT_EQ(lcdName(), chosen.getFileName());
+        chosen.withFileExtension("vexil").deleteFile();
+        processor->setPresetSource({});
+    }
+}
+
+TEST_F(PresetActionsTest, TheReplaceQuestionIsAboutTheFileActuallyWritten)
+{
+    const auto existing = elsewhere.getChildFile("My Echo.vexil");
+    setPlain(*processor, "a_feedback", 0.2f);
+    ASSERT_TRUE(PresetManager::saveToFile(PresetManager::captureCurrent("My Echo", *processor), existing));
+    setPlain(*processor, "a_feedback", 0.9f);
+
+    struct Case
+    {
+        const char* button;
+        const char* typed;
+    };
+    for (const Case c : { Case { "saveAs", "My Echo" }, Case { "saveAs", "My Echo.txt" }, Case { "export", "My Echo" },
+                          Case { "saveAs", "My Echo.vexil" } })
+    {
+        SCOPED_TRACE(juce::String(c.button) + " " + c.typed);
+        click(c.button);
+        chooseFile(elsewhere.getChildFile(c.typed));
+        ASSERT_EQ(messages.size(), 1u) << "asked before replacing";
+        EXPECT_TRUE(messages[0].getMessage().contains("\"My Echo.vexil\"")) << messages[0].getMessage();
+        EXPECT_EQ(messages[0].getButtonText(0), "Replace");
+        EXPECT_EQ(messages[0].getButtonText(1), "Cancel");
+        answer(0);
+        EXPECT_FLOAT_EQ(feedbackIn(existing), 0.2f) << "cancel keeps the file";
+        messages.clear();
+    }
+
+    click("saveAs");
+    chooseFile(elsewhere.getChildFile("My Echo"));
+    answer(1);
+    EXPECT_FLOAT_EQ(feedbackIn(existing), 0.9f);
+    EXPECT_EQ(filesIn(elsewhere).size(), 1);
+
+    // A name nobody uses yet is written without a question.
+    messages.clear();
+    click("export");
+    chooseFile(elsewhere.getChildFile("Fresh"));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(nameIn(elsewhere.getChildFile("Fresh.vexil")), "Fresh");
+}
+
+TEST_F(PresetActionsTest, AFailedWriteIsReportedWithTheFileAndReasonAndSavesNothing)
+{
+    // A "folder" that is a file, and a target that is a folder: both refuse the write.
+    const auto notAFolder = elsewhere.getChildFile("blocker");
+    ASSERT_TRUE(notAFolder.replaceWithText("x"));
+    const auto aFolder = elsewhere.getChildFile("Taken.vexil");
+    ASSERT_TRUE(aFolder.createDirectory());
+
+    struct Case
+    {
+        const char* button;
+        juce::File chosen;
+        const char* title;
+        bool answerReplace;
+    };
+    const Case cases[] = {
+        { "saveAs", notAFolder.getChildFile("My Echo"), "Preset not saved", false },
+        { "export", notAFolder.getChildFile("My Echo"), "Preset not exported", false },
+        { "saveAs", aFolder, "Preset not saved", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.chosen.getFullPathName());
+        markModified();
+        messages.clear();
+        click(c.button);
+        chooseFile(c.chosen);
+
+        ASSERT_EQ(messages.size(), 1u) << "the failure is reported";
+        const auto target = c.chosen.withFileExtension("vexil");
+        EXPECT_EQ(messages[0].getTitle(), c.title);
+        EXPECT_TRUE(messages[0].getMessage().contains(target.getFullPathName())) << messages[0].getMessage();
+        EXPECT_GT(messages[0].getMessage().fromFirstOccurrenceOf(":\n", false, false).trim().length(), 3)
+            << "a reason follows: " << messages[0].getMessage();
+        EXPECT_EQ(messages[0].getIconType(), juce::MessageBoxIconType::WarningIcon);
+        answer(0);
+        EXPECT_TRUE(modified()) << "still unsaved";
+        EXPECT_TRUE(saveLit());
+    }
+    EXPECT_EQ(filesIn(elsewhere).size(), 2) << "no temporary file left behind";
+    EXPECT_TRUE(aFolder.isDirectory());
+
+    // "Save" to a user file whose folder has gone since.
+    const auto gone = elsewhere.getChildFile("Gone");
+    ASSERT_TRUE(gone.createDirectory());
+    actions().saveAs(gone.getChildFile("Lost"));
+    ASSERT_TRUE(gone.deleteRecursively());
     markModified();
-    editor->exportTo(elsewhere.getChildFile("Live Set"));
+    messages.clear();
+    click("save");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].getMessage().contains("does not exist")) << messages[0].getMessage();
+    EXPECT_TRUE(modified());
+}
+
+TEST_F(PresetActionsTest, ExportWritesTheFileButLeavesTheSourceAndModifiedState)
+{
+    actions().recallFactoryPreset(2);
+    markModified();
+    actions().exportTo(elsewhere.getChildFile("Live Set"));
     EXPECT_EQ(nameIn(elsewhere.getChildFile("Live Set.vexil")), "Live Set");
     EXPECT_TRUE(modified());
     EXPECT_TRUE(saveLit());
-    EXPECT_TRUE(folder.findChildFiles(juce::File::findFiles, false, "*").isEmpty());
+    EXPECT_EQ(lcdName(), "Warm Vintage Tape");
+    EXPECT_TRUE(filesIn(folder).isEmpty());
 }
 
-TEST_F(PresetActionsTest, ImportAppliesAReadablePresetOnly)
+TEST_F(PresetActionsTest, ImportAppliesAReadablePresetAndShowsItsName)
 {
     setPlain(*processor, "a_feedback", 0.8f);
     setPlain(*processor, "b_algo", 6.0f);
     const auto saved = elsewhere.getChildFile("Bright.vexil");
-    editor->exportTo(saved);
+    actions().exportTo(saved);
 
-    setPlain(*processor, "a_feedback", 0.1f);
-    setPlain(*processor, "b_algo", 0.0f);
+    actions().recallFactoryPreset(1);
     markModified();
     const auto a_algo = plain(*processor, "a_algo");
 
@@ -121,18 +328,22 @@ TEST_F(PresetActionsTest, ImportAppliesAReadablePresetOnly)
     ASSERT_TRUE(garbage.replaceWithText("this is not a preset"));
     for (const auto& unreadable : { garbage, elsewhere.getChildFile("Missing.vexil"), elsewhere, juce::File() })
     {
-        editor->importFrom(unreadable);
-        EXPECT_FLOAT_EQ(plain(*processor, "a_feedback"), 0.1f) << unreadable.getFullPathName();
+        actions().importFrom(unreadable);
         EXPECT_FLOAT_EQ(plain(*processor, "a_algo"), a_algo) << unreadable.getFullPathName();
         EXPECT_TRUE(modified()) << unreadable.getFullPathName();
+        EXPECT_EQ(lcdName(), "Clean Digital Echo") << unreadable.getFullPathName();
     }
 
-    auto& presets = child<juce::ComboBox>(child<CenterPanel>(*editor, "centre"), "presets");
-    const int selected = presets.getSelectedId();
-    editor->importFrom(saved);
+    click("import");
+    chooseFile(saved);
     EXPECT_FLOAT_EQ(plain(*processor, "a_feedback"), 0.8f);
     EXPECT_EQ(plain(*processor, "b_algo"), 6.0f);
     EXPECT_FALSE(modified());
     EXPECT_FALSE(saveLit());
-    EXPECT_EQ(presets.getSelectedId(), selected);   // the list still shows the last factory choice
+    EXPECT_EQ(lcdName(), "Bright");
+    EXPECT_EQ(centre().lcdState.presetNumber, "P00");
+    auto& presets = child<juce::ComboBox>(centre(), "presets");
+    EXPECT_EQ(presets.getSelectedId(), 0) << "no factory preset is selected";
+    EXPECT_EQ(presets.getText(), "Bright");
+    EXPECT_EQ(processor->getPresetSource().file, saved);
 }

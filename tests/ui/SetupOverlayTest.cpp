@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "DrawnText.h"
 #include "UiTestUtils.h"
 #include "ui/CorvaneColours.h"
 #include "ui/CorvaneLookAndFeel.h"
@@ -22,11 +23,12 @@ juce::MouseEvent pressAt(juce::Component& c, juce::Point<float> position)
              &c, &c, now, position, now, 1, false };
 }
 
-UpdateInfo checkResult(bool available, juce::String latest = {}, juce::String error = {})
+UpdateInfo checkResult(bool available, juce::String latest = {}, juce::String error = {}, bool installable = true)
 {
     UpdateInfo info;
     info.currentVersion = "1.0.0";
     info.updateAvailable = available;
+    info.canInstall = available && installable;
     info.latestVersion = latest;
     info.errorMessage = error;
     return info;
@@ -189,7 +191,8 @@ TEST_F(SetupOverlayTest, CardAndControlsAreCentredAtAnySize)
         { 1180, 760, SetupOverlay::midiChannelBoxId, { 731, 218, 197, 30 } },
         { 1180, 760, SetupOverlay::statusLabelId, { 731, 272, 197, 18 } },
         { 1180, 760, SetupOverlay::checkButtonId, { 731, 290, 130, 26 } },
-        { 1180, 760, SetupOverlay::updateNowButtonId, { 869, 290, 59, 26 } },
+        { 1180, 760, SetupOverlay::updateNowButtonId, { 731, 324, 197, 26 } },
+        { 1180, 760, SetupOverlay::releaseInfoId, { 731, 320, 197, 38 } },
         { 1180, 760, SetupOverlay::closeButtonId, { 788, 594, 140, 30 } },
         { 944, 608, SetupOverlay::closeButtonId, { 670, 518, 140, 30 } },
         { 700, 500, SetupOverlay::spilloverSwitchId, { 142, 88, 120, 28 } },   // card larger than the editor
@@ -249,21 +252,76 @@ TEST_F(SetupOverlayTest, StatusLineStartsWithTheVersionAndFollowsEveryNotificati
     }
 }
 
-TEST_F(SetupOverlayTest, UpdateNowIsDisabledFromItsClickUntilTheDownloadEnds)
+TEST_F(SetupOverlayTest, UpdateNowStaysDisabledThroughADownloadUntilItsEnd)
 {
     overlay->updateCheckFinished(checkResult(true, "2.0"));
     ASSERT_TRUE(updateNow().isVisible());
     EXPECT_EQ(updateNow().getButtonText(), "Atualizar agora");
 
-    updateNow().triggerClick();
-    dispatchPendingMessages();
-    EXPECT_FALSE(updateNow().isEnabled());
-
+    // As after a click the checker took: progress leaves it disabled, the end enables it.
+    updateNow().setEnabled(false);
     overlay->updateDownloadProgress(0.5f);
     EXPECT_FALSE(updateNow().isEnabled());
-
     overlay->updateDownloadFinished(false, {});
     EXPECT_TRUE(updateNow().isEnabled());
+}
+
+TEST_F(SetupOverlayTest, AnUpdateNowClickTheCheckerDropsLeavesTheButtonUsable)
+{
+    // The overlay believes an update is known, but the shared checker has none to download (as
+    // while another editor's check runs): the request is dropped, and nothing will ever report
+    // the end of a download that never started.
+    overlay->updateCheckFinished(checkResult(true, "2.0"));
+    pumpUntil([] { return ! corvane::updater::VexilUpdateChecker::getInstance().isThreadRunning(); });
+    updateNow().triggerClick();
+    dispatchPendingMessages();
+    EXPECT_TRUE(updateNow().isEnabled());
+
+    // A later check result enables it in any case.
+    updateNow().setEnabled(false);
+    overlay->updateCheckFinished(checkResult(true, "2.0"));
+    EXPECT_TRUE(updateNow().isEnabled());
+}
+
+TEST_F(SetupOverlayTest, UpdateNowReadsWholeInItsOwnRow)
+{
+    overlay->setVisible(true);
+    overlay->updateCheckFinished(checkResult(true, "2.0"));
+    const auto drawn = DrawnText::of(updateNow());
+    EXPECT_EQ(drawn, "ATUALIZARAGORA");
+    const auto check = overlay->findChildWithID(SetupOverlay::checkButtonId)->getBounds();
+    EXPECT_FALSE(updateNow().getBounds().intersects(check));
+    EXPECT_LT(updateNow().getBottom(), 120 + 240) << "above the MIDI card";
+}
+
+TEST_F(SetupOverlayTest, WithoutAnInstallableUpdateItShowsWhereToGetIt)
+{
+    auto info = checkResult(true, "2.0", {}, false);
+    info.releaseUrl = "https://quelteffects.com/vexil/2.0";
+    info.downloadUrl = "https://updates.quelteffects.com/VexilDelay-macOS-Installer.pkg";
+    info.notes = "Tape wow, smoother.";
+    overlay->updateCheckFinished(info);
+
+    EXPECT_EQ(status(), utf8("Nova versão 2.0 disponível!"));
+    EXPECT_FALSE(updateNow().isVisible()) << "no download that must fail";
+    auto& release = child<juce::TextEditor>(*overlay, SetupOverlay::releaseInfoId);
+    EXPECT_TRUE(release.isVisible());
+    EXPECT_TRUE(release.isReadOnly());
+    EXPECT_EQ(release.getText(), utf8("Baixe em: https://quelteffects.com/vexil/2.0\nTape wow, smoother."));
+
+    // Without a release page, the installer's own address.
+    info.releaseUrl = {};
+    info.notes = {};
+    EXPECT_EQ(SetupOverlay::releaseInfoText(info),
+              utf8("Baixe em: https://updates.quelteffects.com/VexilDelay-macOS-Installer.pkg"));
+
+    // An installable update, or none, hides it again.
+    overlay->updateCheckFinished(checkResult(true, "2.0"));
+    EXPECT_FALSE(release.isVisible());
+    EXPECT_TRUE(updateNow().isVisible());
+    overlay->updateCheckFinished(checkResult(false, "1.0.0"));
+    EXPECT_FALSE(release.isVisible());
+    EXPECT_FALSE(updateNow().isVisible());
 }
 
 TEST_F(SetupOverlayTest, CheckForUpdatesAsksTheServerAndReportsAnUnreachableOne)
@@ -354,4 +412,24 @@ TEST(EditorUpdates, SetupButtonShowsTheUpdateBadgeWhileANewerReleaseIsKnown)
     EXPECT_EQ(button.getButtonText(), "Setup / MIDI");
     EXPECT_EQ(button.findColour(juce::TextButton::textColourOffId), CorvaneColours::textDim);
     EXPECT_EQ(button.findColour(juce::TextButton::buttonColourId), CorvaneColours::ink3);
+}
+
+TEST_F(SetupOverlayTest, TheMidiCardStatesTheMapTheProcessorAnswersTo)
+{
+    const auto drawn = DrawnText::of(*overlay);
+    const auto card = drawn.fromFirstOccurrenceOf("SPECIFICATION", false, false);
+
+    // Five factory presets on PC 0..4, the user presets after them; every controller of the map
+    // with what it sets, dry on CC 22 and 23 and not among the four of each slot.
+    const char* const facts[] = {
+        "PC 0..4", "factory presets 01..05", "PC 5..127: user presets",
+        "CC 102..103", "CC 104", "CC 105", "CC 106", "CC 7 Master output volume",
+        "CC 14..17 Delay A time / feedback / tone / wet", "CC 18..21 Delay B time / feedback / tone / wet",
+        "CC 22..23 Delay A dry / Delay B dry",
+    };
+    for (const auto* fact : facts)
+        EXPECT_TRUE(card.contains(DrawnText::withoutSpaces(fact))) << fact << " in " << card;
+    EXPECT_FALSE(card.contains("01..12"));
+    EXPECT_FALSE(card.contains("wet/dry"));
+    EXPECT_FALSE(card.contains(juce::String::fromUTF8("\xe2\x80\xa6"))) << "every row fits: no ellipsis";
 }

@@ -168,3 +168,41 @@ TEST_F(TapTempoTest, TheFieldEditsTheBareNumber)
     EXPECT_FLOAT_EQ(plain(*processor, "a_time"), valueFor(60000.0 / 90.0));
     EXPECT_EQ(field().getText(), "90 BPM");
 }
+
+namespace
+{
+// A mouse event on the pad as JUCE delivers it: `clicks` 2 for the second press of a double click.
+juce::MouseEvent padEvent(juce::Component& pad, int clicks)
+{
+    const juce::Point<float> centre(48.0f, 20.0f);
+    const auto time = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), centre, juce::ModifierKeys::leftButtonModifier,
+             1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &pad, &pad, time, centre, time, clicks, false };
+}
+} // namespace
+
+TEST_F(TapTempoTest, AClickOnThePadIsATapAndADoubleClickOpensTheTempoField)
+{
+    const auto restY = field().getY();
+
+    // Press and release: a tap each time, the field sinking a pixel while the pad is held.
+    for (double t : { 10000.0, 10500.0 })
+    {
+        now = t;
+        pad.mouseDown(padEvent(pad, 1));
+        EXPECT_EQ(field().getY(), restY + 1);
+        pad.mouseUp(padEvent(pad, 1));
+        EXPECT_EQ(field().getY(), restY);
+    }
+    EXPECT_FLOAT_EQ(plain(*processor, "a_time"), valueFor(500.0)) << "two clicks 500 ms apart";
+    EXPECT_FALSE(field().isBeingEdited());
+
+    // A double click: its second press is a tap too (a bounce here), and the field opens.
+    now = 10600.0;
+    pad.mouseDown(padEvent(pad, 2));
+    pad.mouseUp(padEvent(pad, 2));
+    pad.mouseDoubleClick(padEvent(pad, 2));
+    EXPECT_TRUE(field().isBeingEdited());
+    EXPECT_FLOAT_EQ(plain(*processor, "a_time"), valueFor(500.0)) << "100 ms after the last tap: bounce";
+    field().hideEditor(true);
+}

@@ -25,6 +25,7 @@ UpdateSettings UpdateSettings::fromBuild()
     UpdateSettings settings;
     settings.baseUrl = "http://127.0.0.1:" + juce::String(refusedLoopbackPort());
     settings.openInstaller = [](const juce::File&) {};
+    settings.automaticChecks = true;   // the editor's check on opening is under test, whatever the build says
     return settings;
 }
 

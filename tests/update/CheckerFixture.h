@@ -92,11 +92,6 @@ struct CheckerFixture : ::testing::Test
         server.putFile(name + ".sig", signer.sign(content));
     }
 
-    static juce::File tempFile(const juce::String& name)
-    {
-        return juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile(name);
-    }
-
     UpdateServer server;
     TestSigner signer;
     RecordingListener listener;

@@ -257,3 +257,79 @@ TEST_F(UpdateCheck, AFailedCheckReplacesAnEarlierUpdateAndRefusesTheDownload)
     pumpFor(200);
     EXPECT_TRUE(listener.downloads.empty());
 }
+
+TEST_F(UpdateCheck, AManifestBeyondTheLimitsOfAPresetFailsLikeAnUnreachableServer)
+{
+    const auto connection = utf8("Não foi possível conectar ao servidor de atualizações.");
+    const auto deep = juce::String::repeatedString("[", 100000) + juce::String::repeatedString("]", 100000);
+    const auto padded = "{\"version\":\"2.0\",\"notes\":\"" + juce::String::repeatedString("x", 1100 * 1000) + "\"}";
+
+    struct Case
+    {
+        const char* what;
+        juce::String manifest;
+    };
+    const Case cases[] = {
+        { "nested far deeper than any manifest", "{\"version\":\"2.0\",\"extra\":" + deep + "}" },
+        { "larger than any manifest", padded },
+        { "a size too large for a whole number", R"({"version":"2.0","size":1e300})" },
+        { "a size just past the exact range", R"({"version":"2.0","size":9.3e18})" },
+        { "a negative size", R"({"version":"2.0","size":-5})" },
+        { "a size that is not finite", R"({"version":"2.0","size":-1e999})" },
+        { "a size in text beyond any number", R"({"version":"2.0","size":"99999999999999999999999"})" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        putManifest(c.manifest);
+        const auto got = check();
+        EXPECT_EQ(got.errorMessage, connection);
+        EXPECT_FALSE(got.updateAvailable);
+        EXPECT_EQ(got.sizeBytes, 0);
+        EXPECT_EQ(got.downloadUrl, juce::String());
+    }
+
+    // Within the limits: as written, text included.
+    const std::pair<const char*, juce::int64> sizes[] = {
+        { R"({"version":"2.0","size":9007199254740992})", (juce::int64) 1 << 53 },
+        { R"({"version":"2.0","size":"1234"})", 1234 },
+        { R"({"version":"2.0","size":1234.9})", 1234 },
+        { R"({"version":"2.0","size":[1]})", 0 },
+    };
+    for (const auto& [manifest, bytes] : sizes)
+    {
+        putManifest(manifest);
+        const auto got = check();
+        EXPECT_EQ(got.errorMessage, juce::String()) << manifest;
+        EXPECT_EQ(got.sizeBytes, bytes) << manifest;
+    }
+}
+
+TEST_F(UpdateCheck, WithAutomaticChecksOffOnlyTheButtonAsks)
+{
+    putManifest(R"({"version":"1.1.0"})");
+    for (const bool offFromTheBuild : { true, false })
+    {
+        SCOPED_TRACE(offFromTheBuild ? "off in the settings" : "turned off at run time");
+        corvane::updater::UpdateSettings settings;
+        settings.baseUrl = server.url();
+        settings.automaticChecks = ! offFromTheBuild;
+        corvane::updater::VexilUpdateChecker quiet(settings);
+        RecordingListener heard;
+        quiet.addUpdateListener(&heard);
+        if (! offFromTheBuild)
+            quiet.setAutomaticChecks(false);
+
+        quiet.checkForUpdatesAsync(false);   // an editor opening
+        EXPECT_FALSE(quiet.isThreadRunning());
+        pumpFor(200);
+        EXPECT_EQ(heard.started, 0);
+        EXPECT_TRUE(heard.checks.empty());
+
+        quiet.checkForUpdatesAsync(true);    // the "Check for updates" button
+        EXPECT_EQ(heard.started, 1);
+        ASSERT_TRUE(pumpUntil([&] { return heard.checks.size() == 1 && ! quiet.isThreadRunning(); }));
+        EXPECT_EQ(heard.checks[0].latestVersion, "1.1.0");
+        quiet.removeUpdateListener(&heard);
+    }
+}

@@ -1,0 +1,163 @@
+#include "PresetActions.h"
+
+#include "PluginProcessor.h"
+#include "presets/PresetManager.h"
+
+using vexildelay::PresetManager;
+using vexildelay::PresetSource;
+
+namespace
+{
+const char* const kPresetPattern = "*.vexil";
+
+constexpr int kSaveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
+constexpr int kOpenFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+} // namespace
+
+PresetActions::PresetActions(VexilAudioProcessor& p, juce::Component& owner) : processor(p), dialogOwner(owner)
+{
+    showFileDialog = [this](const FileRequest& request, std::function<void(const juce::File&)> done) {
+        // A new dialog replaces any earlier one; owning it means its callback never outlives us.
+        fileChooser = std::make_unique<juce::FileChooser>(request.title, request.startFolder, request.pattern, true);
+        fileChooser->launchAsync(request.flags, [done](const juce::FileChooser& chooser) { done(chooser.getResult()); });
+    };
+    showMessageBox = [](const juce::MessageBoxOptions& options, std::function<void(int)> done) {
+        juce::AlertWindow::showAsync(options, std::move(done));
+    };
+}
+
+PresetActions::~PresetActions()
+{
+    fileChooser.reset();
+    masterReference.clear();
+}
+
+void PresetActions::recallFactoryPreset(int presetId)
+{
+    const auto& factory = PresetManager::getFactoryPresets();
+    if (presetId < 1 || presetId > (int) factory.size())
+        return;
+
+    PresetManager::applyPreset(factory[(size_t) presetId - 1], processor);
+    processor.setPresetSource(PresetSource::factory(presetId - 1));
+    sourceChanged();
+}
+
+void PresetActions::save()
+{
+    const auto source = processor.getPresetSource();
+    if (source.kind == PresetSource::Kind::userFile)
+        write(source.file, true);
+    else
+        chooseSaveAs();
+}
+
+void PresetActions::chooseSaveAs()
+{
+    showFileDialog({ "Save Preset As...", PresetManager::getPresetsDirectory(), kPresetPattern, kSaveFlags },
+                   [self = juce::WeakReference<PresetActions>(this)](const juce::File& chosen) {
+                       if (self != nullptr)
+                           self->saveAs(chosen);
+                   });
+}
+
+void PresetActions::chooseImport()
+{
+    showFileDialog({ "Import Preset...", PresetManager::getPresetsDirectory(), kPresetPattern, kOpenFlags },
+                   [self = juce::WeakReference<PresetActions>(this)](const juce::File& chosen) {
+                       if (self != nullptr)
+                           self->importFrom(chosen);
+                   });
+}
+
+void PresetActions::chooseExport()
+{
+    showFileDialog({ "Export Preset...", juce::File::getSpecialLocation(juce::File::userDesktopDirectory),
+                     kPresetPattern, kSaveFlags },
+                   [self = juce::WeakReference<PresetActions>(this)](const juce::File& chosen) {
+                       if (self != nullptr)
+                           self->exportTo(chosen);
+                   });
+}
+
+void PresetActions::saveAs(const juce::File& chosen)
+{
+    writeChosen(chosen, true);
+}
+
+void PresetActions::exportTo(const juce::File& chosen)
+{
+    writeChosen(chosen, false);
+}
+
+void PresetActions::writeChosen(const juce::File& chosen, bool becomesTheSource)
+{
+    if (chosen == juce::File())
+        return;
+
+    // The dialog can only ask about the name as typed; the file written always ends in ".vexil".
+    const auto target = chosen.withFileExtension("vexil");
+    if (! target.existsAsFile())
+    {
+        write(target, becomesTheSource);
+        return;
+    }
+
+    const auto question = juce::MessageBoxOptions()
+                              .withIconType(juce::MessageBoxIconType::QuestionIcon)
+                              .withTitle("Replace preset file?")
+                              .withMessage(target.getFileName().quoted() + " already exists in "
+                                           + target.getParentDirectory().getFullPathName().quoted()
+                                           + ". Do you want to replace it?")
+                              .withButton("Replace")
+                              .withButton("Cancel")
+                              .withAssociatedComponent(&dialogOwner);
+    showMessageBox(question, [self = juce::WeakReference<PresetActions>(this), target, becomesTheSource](int result) {
+        if (self != nullptr && result == 1)
+            self->write(target, becomesTheSource);
+    });
+}
+
+bool PresetActions::write(const juce::File& target, bool becomesTheSource)
+{
+    const auto record = PresetManager::captureCurrent(target.getFileNameWithoutExtension(), processor);
+    const auto result = PresetManager::writeToFile(record, target);
+    if (result.failed())
+    {
+        // Whatever was on disk stays as it was (the write goes through a temporary file), and so
+        // does the modified state: nothing was saved.
+        showMessageBox(juce::MessageBoxOptions()
+                           .withIconType(juce::MessageBoxIconType::WarningIcon)
+                           .withTitle(becomesTheSource ? "Preset not saved" : "Preset not exported")
+                           .withMessage("Could not write " + target.getFullPathName().quoted() + ":\n"
+                                        + result.getErrorMessage())
+                           .withButton("OK")
+                           .withAssociatedComponent(&dialogOwner),
+                       [](int) {});
+        return false;
+    }
+
+    if (becomesTheSource)
+    {
+        processor.setPresetSource(PresetSource::userFile(target));
+        sourceChanged();
+    }
+    return true;
+}
+
+void PresetActions::importFrom(const juce::File& chosen)
+{
+    vexildelay::PresetData record;
+    if (! PresetManager::loadFromFile(chosen, record))
+        return;
+
+    PresetManager::applyPreset(record, processor);
+    processor.setPresetSource(PresetSource::userFile(chosen));
+    sourceChanged();
+}
+
+void PresetActions::sourceChanged()
+{
+    if (onSourceChanged)
+        onSourceChanged();
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class VexilAudioProcessor;
+
+// What the preset bar's buttons do: recall a factory preset, save, save as, import and export,
+// with the file dialogs, the question before a file is replaced and the notice when a write
+// fails. Each action that changes where the sound comes from records it in the processor.
+// Everything here runs on the message thread.
+class PresetActions
+{
+public:
+    struct FileRequest
+    {
+        juce::String title;
+        juce::File startFolder;
+        juce::String pattern;
+        int flags = 0;   // juce::FileBrowserComponent flags: the dialog's mode
+    };
+
+    // Asks the user for a file and hands it over later; an empty file means cancelled.
+    using FileDialog = std::function<void(const FileRequest&, std::function<void(const juce::File&)>)>;
+    // Shows a message box and hands over the result: 1 for its first button, 0 for the last.
+    using MessageBox = std::function<void(const juce::MessageBoxOptions&, std::function<void(int)>)>;
+
+    // Dialogs are centred on `dialogOwner`.
+    PresetActions(VexilAudioProcessor& processor, juce::Component& dialogOwner);
+    ~PresetActions();
+
+    // 1-based, as the preset box numbers them; recalling the current preset again reverts it.
+    void recallFactoryPreset(int presetId);
+
+    // Writes the sound back to the user file it came from; a factory preset, or a sound from no
+    // file, goes to "Save as..." instead.
+    void save();
+
+    void chooseSaveAs();
+    void chooseImport();
+    void chooseExport();
+
+    // The chosen file's name with the extension ".vexil" is the file written, and the question
+    // before replacing is asked about that file. An empty file is a cancel.
+    void saveAs(const juce::File& chosen);
+    void exportTo(const juce::File& chosen);
+    void importFrom(const juce::File& chosen);
+
+    // Called after the preset identity changed (a recall, a save to a new file, an import).
+    std::function<void()> onSourceChanged;
+
+    // JUCE's file chooser and alert window unless replaced.
+    FileDialog showFileDialog;
+    MessageBox showMessageBox;
+
+private:
+    void writeChosen(const juce::File& chosen, bool becomesTheSource);
+    bool write(const juce::File& target, bool becomesTheSource);
+    void sourceChanged();
+
+    VexilAudioProcessor& processor;
+    juce::Component& dialogOwner;
+    std::unique_ptr<juce::FileChooser> fileChooser;   // keeps a running dialog alive
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE(PresetActions)
+    JUCE_DECLARE_NON_COPYABLE(PresetActions)
+};
