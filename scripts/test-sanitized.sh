@@ -19,11 +19,9 @@ shift
 scripts/install-deps.sh
 scripts/build-sanitized.sh "$kind" --target vexil_tests
 
-# Tests that measure time or speed say nothing under instrumentation, which slows the code several
-# times over; they run in the regular Release suite only.
-exclude=()
-
-run_ctest=(ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)" "${exclude[@]}" "$@")
+# Every test of the build runs: none measures speed (the benchmarks do, and they are not built
+# instrumented), and the few that bound a wait leave seconds of slack for the slower code.
+run_ctest=(ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)" "$@")
 if [ -z "${DISPLAY:-}" ]; then
     xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" "${run_ctest[@]}"
 else
