@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything and runs the whole test suite through ctest, then
-# fuzzes the preset reader and the state restore for a bounded time (scripts/fuzz.sh).
+# Installs what is needed, builds everything and runs the whole test suite through ctest; then runs
+# it again under AddressSanitizer and UndefinedBehaviorSanitizer, fuzzes the preset reader and the
+# state restore for a bounded time on the same instrumented build, and runs the threaded tests
+# under ThreadSanitizer (scripts/test-sanitized.sh, scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,4 +17,6 @@ else
     "${run_ctest[@]}"
 fi
 
+scripts/test-sanitized.sh address
 scripts/fuzz.sh 30
+scripts/test-sanitized.sh thread

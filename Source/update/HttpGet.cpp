@@ -37,6 +37,13 @@ bool RequestCanceller::isCancelled() const
     return cancelled;
 }
 
+void RequestCanceller::reset()
+{
+    const juce::ScopedLock sl(lock);
+    cancelled = false;
+    active = nullptr;
+}
+
 HttpResponse::HttpResponse(HttpResponse&& other) noexcept
     : stream(std::move(other.stream)), status(other.status), refused(other.refused),
       canceller(std::exchange(other.canceller, nullptr))

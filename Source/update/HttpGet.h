@@ -18,6 +18,8 @@ public:
     void detach();
     void cancel();
     bool isCancelled() const;
+    // Lets requests run again after cancel(), once no worker is left in the cancelled one.
+    void reset();
 
 private:
     juce::CriticalSection lock;

@@ -28,6 +28,21 @@ namespace
     juce::String incomplete()           { return text("Download cancelado ou incompleto."); }
 } // namespace
 
+// JUCE shuts its message system down when the last plug-in instance goes or the application quits,
+// while the shared checker lives on until the process exits. A worker still running then would post
+// into a message queue being deleted, and the checker's destructor at exit would cancel its request
+// through JUCE's network state, whose own statics are gone by that time. So a started worker is
+// stopped with JUCE's other shutdown-time objects.
+class VexilUpdateChecker::ShutdownStop : public juce::DeletedAtShutdown
+{
+public:
+    explicit ShutdownStop(VexilUpdateChecker& c) : checker(c) {}
+    ~ShutdownStop() override { checker.stopForShutdown(); }
+
+private:
+    VexilUpdateChecker& checker;
+};
+
 VexilUpdateChecker& VexilUpdateChecker::getInstance()
 {
     static VexilUpdateChecker instance { UpdateSettings::fromBuild() };
@@ -42,6 +57,8 @@ VexilUpdateChecker::VexilUpdateChecker(UpdateSettings s)
 
 VexilUpdateChecker::~VexilUpdateChecker()
 {
+    delete shutdownStop;   // off JUCE's shutdown list; stops the worker like the lines below
+
     // A worker blocked in a connect or read is released at once instead of running to its timeout.
     signalThreadShouldExit();
     canceller.cancel();
@@ -72,14 +89,12 @@ void VexilUpdateChecker::checkForUpdatesAsync(bool userRequested)
     if (isThreadRunning() || (! userRequested && ! automaticChecks))
         return;
 
-    job = Job::check;
-
     {
         const juce::ScopedLock sl(lock);
         listeners.call([](Listener& l) { l.updateCheckStarted(); });
     }
 
-    startThread();
+    startWorker(Job::check);
 }
 
 bool VexilUpdateChecker::downloadAndInstallAsync()
@@ -93,9 +108,27 @@ bool VexilUpdateChecker::downloadAndInstallAsync()
             return false;
     }
 
-    job = Job::download;
+    startWorker(Job::download);
+}
+
+void VexilUpdateChecker::startWorker(Job next)
+{
+    job = next;
+    if (shutdownStop == nullptr)
+        shutdownStop = new ShutdownStop(*this);
     startThread();
     return true;
+}
+
+void VexilUpdateChecker::stopForShutdown()
+{
+    shutdownStop = nullptr;
+    signalThreadShouldExit();
+    canceller.cancel();
+
+    // Once the worker is gone, the next request (JUCE may start up again in this process) runs.
+    if (stopThread(stopWaitMs))
+        canceller.reset();
 }
 
 UpdateInfo VexilUpdateChecker::getLastResult() const

@@ -63,6 +63,11 @@ public:
 private:
     enum class Job { idle, check, download };
 
+    class ShutdownStop;
+
+    void startWorker(Job next);
+    void stopForShutdown();
+
     void performCheck();
     void performDownload();
     bool downloadTo(const juce::File& target, const juce::String& url, juce::int64 sizeBytes, juce::String& failure);
@@ -77,6 +82,7 @@ private:
     std::atomic<bool> automaticChecks;
     std::atomic<Job> job { Job::idle };
     RequestCanceller canceller;
+    ShutdownStop* shutdownStop = nullptr;   // JUCE deletes it at its shutdown; message thread only
 
     juce::CriticalSection lock;    // guards lastResult and listeners
     UpdateInfo lastResult;

@@ -77,4 +77,18 @@ fi
 icon=$(xprop -id "$window" -len 16 -f _NET_WM_ICON 32c _NET_WM_ICON)
 grep -q "= 256, 256" <<<"$icon" || fail "the window has no 256 x 256 icon: $icon"
 
-echo "stand-alone window ${width} x ${height} (editor 1180 x 760), icon 256 x 256"
+# Quit as the desktop would ask (JUCE's application quits on SIGINT), so that the shutdown runs
+# too: editor and processor torn down and, in a sanitizer build, the leak check at exit. A crash
+# or a sanitizer finding on the way out shows as a non-zero status.
+kill -INT "$pid"
+for _ in $(seq 1 300); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the application was still running 30 s after SIGINT"
+status=0
+wait "$pid" || status=$?
+pid=""
+[ "$status" -eq 0 ] || fail "the application exited with status $status when asked to quit"
+
+echo "stand-alone window ${width} x ${height} (editor 1180 x 760), icon 256 x 256, quit cleanly"
