@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Glide.h"
 #include "OnePole.h"
 #include "StereoLine.h"
 
@@ -51,7 +52,7 @@ public:
     void Process(float inL, float inR, float& outL, float& outR);
     void WriteDry(float inL, float inR)
     {
-        smoothedTime += (targetTime - smoothedTime) * glide;
+        smoothedTime = glide.Step(smoothedTime, targetTime);
         lines.PushRaw(inL, inR);
     }
 
@@ -71,7 +72,7 @@ private:
     float sampleRate = 48000.0f;
     float targetTime = 0.0f;    // samples
     float smoothedTime = 0.0f;  // samples
-    float glide = 0.0f;
+    QueltCore_DSP::Glide glide;
     float feedback = 0.35f;
     float grainSize = 0.0f;     // samples
     float spray = 0.25f;
