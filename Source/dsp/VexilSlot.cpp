@@ -57,10 +57,9 @@ void VexilSlot::PushParams(const SlotParams& p)
     delay.SetFilter(p.filter);
     delay.SetOutput(p.output);
 
-    // A voice switched off forgets the repeats it was shifting, so switching it on again does not
-    // replay a stale burst; its bands and the dry frame are kept.
-    if (! p.octEnabled && octave.enabled)
-        octave.ClearFeedbackSide();
+    // A voice switched on starts from silence instead of replaying what it held when it went off.
+    if (p.octEnabled && ! octave.enabled)
+        octave.Clear();
     octave.enabled = p.octEnabled;
     octave.mode = p.octMode > 0 ? 1 : 0;
     octave.level = QueltCore_DSP::Clamp01(p.octLevel);
