@@ -48,6 +48,7 @@ private:
     };
 
     void UpdateFilter();
+    void UpdateOutputGain();
 
     QueltCore_DSP::StereoLine lines;
     BandPass filter[2];
@@ -61,6 +62,7 @@ private:
     float sweep = 0.0f;        // octaves
     float sweepPhase = 0.0f;
     float bandGain = 1.0f;     // sqrt(resonance)
+    float outGain = 1.0f;      // bandGain, held down where the band would lift its peak past the cap
     float filterCoef = 0.0f;   // 2 sin(pi fc / fs)
     float coefLimit = 2.0f;    // largest coefficient that keeps the filter tame at this damping
     float centreHz = 800.0f;
