@@ -97,7 +97,13 @@ void BandDelay::Init(float rate)
 
 void BandDelay::Reset()
 {
+    Forget();
     lines.Clear();
+}
+
+void BandDelay::Forget()
+{
+    lines.Forget();
     for (int ch = 0; ch < 2; ++ch)
     {
         filter[ch].Reset();

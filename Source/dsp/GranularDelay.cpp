@@ -66,7 +66,13 @@ void GranularDelay::Init(float rate)
 
 void GranularDelay::Reset()
 {
+    Forget();
     lines.Clear();
+}
+
+void GranularDelay::Forget()
+{
+    lines.Forget();
     channels[0].tone.Reset();
     channels[1].tone.Reset();
     ClearGrains(channels[0], kLeftFirstCountdown);
