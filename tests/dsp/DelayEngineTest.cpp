@@ -166,6 +166,44 @@ TEST_F(DelayEngineTest, SwitchedOffSlotPlaysItsTailForTheTailTime)
     EXPECT_EQ(engine->BypassTailCount(), 0);
 }
 
+TEST_F(DelayEngineTest, ATailFadesOutOverItsLast40Ms)
+{
+    // Echoes of a sine, then the slot switched off: the tail rings for the tail time (at least
+    // the 40 ms fade when the tail is 0) and fades out over its last 40 ms instead of stopping.
+    for (float tail : { 0.05f, 0.0f })
+    {
+        SCOPED_TRACE(testing::Message() << "tail " << tail);
+        engine->Init(kRate);
+        engine->SetFeedback(0.9f);
+        engine->SetWetLevel(1.0f);
+        engine->SetDryLevel(0.0f);
+        engine->SetTailTime(tail);
+        const auto in = sine(48000, 200.0f, kRate, 0.5f);
+        std::vector<float> out(in.size());
+        float r;
+        for (std::size_t n = 0; n < in.size(); ++n)
+            engine->Process(in[n], in[n], out[n], r);
+
+        engine->SetActive(false);
+        const int length = std::max(static_cast<int>(tail * 10.0f * kRate), 1920);
+        EXPECT_EQ(engine->BypassTailCount(), length);
+        const std::size_t switchedOff = out.size();
+        out.resize(switchedOff + static_cast<std::size_t>(length) + 100);
+        for (std::size_t n = switchedOff; n < out.size(); ++n)
+            engine->ProcessBypassTail(out[n], r);
+
+        const std::size_t fadeFrom = switchedOff + static_cast<std::size_t>(length) - 1920;
+        const float level = maxAbs(out, fadeFrom - 960, fadeFrom);
+        EXPECT_GT(level, 0.1f);
+        for (std::size_t n = fadeFrom; n < out.size(); ++n)
+        {
+            const float left = static_cast<float>(std::max<long>(static_cast<long>(fadeFrom + 1919 - n), 0));
+            ASSERT_LE(std::fabs(out[n]), 1.1f * level * left / 1920.0f + 1e-6f) << n - switchedOff;
+        }
+        EXPECT_EQ(maxAbs(out, switchedOff + static_cast<std::size_t>(length)), 0.0f);
+    }
+}
+
 TEST_F(DelayEngineTest, WetCornerFrequenciesFollowTheCutKnobs)
 {
     // An impulse echo at exactly 400 ms passes low cut then high cut:
@@ -241,9 +279,11 @@ TEST_F(DelayEngineTest, DualHeadTapeTrimScalesTheDryPathWhileItPlays)
         EXPECT_NEAR(engine->DryGain(), gain, 1e-3f * gain);
     }
 
-    // Any other algorithm leaves the dry path at the dry level.
+    // Any other algorithm leaves the dry path at the dry level, once the change has faded
+    // through (40 ms).
     engine->SetAlgo(DelayEngine::Reelio);
     engine->SetDryLevel(0.8f);
+    run(1920);
     EXPECT_FLOAT_EQ(engine->DryGain(), 0.8f);
 }
 
