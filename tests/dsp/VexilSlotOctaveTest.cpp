@@ -16,6 +16,15 @@ namespace
 {
 constexpr float kRate = 48000.0f;
 
+std::vector<float> noise(std::size_t length, std::uint32_t seed)
+{
+    Noise gen(seed);
+    std::vector<float> x(length);
+    for (auto& v : x)
+        v = 0.5f * gen.next();
+    return x;
+}
+
 // A slot at 48 kHz with the octave voice on, no repeats and no tail.
 class VexilSlotOctaveTest : public ::testing::Test
 {
@@ -66,18 +75,18 @@ protected:
         return out;
     }
 
+    // Plays the 20 ms over which a switch of the slot or its voice moves.
+    void playSwitchRamp()
+    {
+        const auto in = noise(960, 99u);
+        std::vector<float> outL, outR;
+        render(*slot, in, in, outL, outR);
+    }
+
     std::unique_ptr<VexilSlot> slot;
     SlotParams p;
 };
 
-std::vector<float> noise(std::size_t length, std::uint32_t seed)
-{
-    Noise gen(seed);
-    std::vector<float> x(length);
-    for (auto& v : x)
-        v = 0.5f * gen.next();
-    return x;
-}
 } // namespace
 
 // --- Settings -------------------------------------------------------------------------------
@@ -162,10 +171,12 @@ TEST_F(VexilSlotOctaveTest, ADisabledSlotPassesTheInputAndLeavesTheVoiceAlone)
     std::vector<float> outL, outR;
     const auto warmUp = noise(1001, 4u); // ends mid-frame
     render(*slot, warmUp, warmUp, outL, outR);
-    const OctaveProcessor before = slot->Octave();
 
+    // Once the switch has moved, the slot passes the input and the voice stands still.
     p.enabled = false;
     push();
+    playSwitchRamp();
+    const OctaveProcessor before = slot->Octave();
     const auto inL = noise(700, 5u), inR = noise(700, 6u);
     render(*slot, inL, inR, outL, outR);
     EXPECT_EQ(outL, inL);
@@ -227,17 +238,24 @@ TEST_F(VexilSlotOctaveTest, SwitchingTheVoiceOnAgainStartsClean)
     driveWithRepeats(12001); // ends mid-frame, with the bands ringing and feedback in the frame
     OctaveProcessor stale = slot->Octave();
 
+    // The voice fades out over 20 ms and then stops.
     p.octEnabled = false;
     push();
+    EXPECT_TRUE(slot->Octave().enabled);
+    playSwitchRamp();
     EXPECT_FALSE(slot->Octave().enabled);
 
-    // Back on, nothing of what the voice held before is heard again: on silence, with only the
-    // voice audible, the slot is silent from the first sample.
-    p.octEnabled = true;
+    // Only the voice audible from here on.
     p.wet = 0.0f;
     p.octLevel = 1.0f;
     p.octDry = 0.0f;
     p.octFeedback = 0.0f;
+    push();
+    playSwitchRamp();
+
+    // Back on, nothing of what the voice held before is heard again: on silence the slot is
+    // silent from the first sample.
+    p.octEnabled = true;
     push();
     EXPECT_TRUE(slot->Octave().enabled);
     const OctaveProcessor switchedOn = slot->Octave();
@@ -259,9 +277,8 @@ TEST_F(VexilSlotOctaveTest, OtherChangesKeepTheFeedbackSide)
 {
     driveWithRepeats(12001);
     OctaveProcessor expected = slot->Octave();
-    expected.level = 0.8f;
     p.octLevel = 0.8f;
     p.time = 0.6f;
     push();
-    EXPECT_EQ(probe(slot->Octave()), probe(expected));
+    EXPECT_EQ(probe(slot->Octave()), probe(expected)); // the level only starts to move
 }
