@@ -30,26 +30,18 @@ void DelayEngine::Init(float rate)
     timeMs = 400.0f;
     timeBMs = 400.0f;
     algo = Digital;
-    prevAlgo = Digital;
-    xfade = 1.0f;
     xfadeStep = 1.0f / (0.04f * rate);
-    prevTailCount = 0;
     active = true;
     tailSamples = 0;
-    bypassTailCount = 0;
+    SettleMix();
 
     feedback.Reset(0.4f);
     trimWeight.Reset(0.0f);
     levelRampSamples = static_cast<int>(0.02f * rate + 0.5f);
     fresh = true;
-    curInput = 1.0f;
-    for (int i = 0; i < kNumAlgos; ++i)
-        dropGain[i] = dropInput[i] = 0.0f;
-    dropping = 0;
     gate = 1.0f;
     gateRise = xfadeStep;
     endStep = xfadeStep;
-    drainCount = 0;
     silent = false;
     forgetting = false;
     // Every line of all nine algorithms forgotten within about 20 ms, whatever the rate.
@@ -308,6 +300,20 @@ float DelayEngine::DryGain() const
     return dryLevel.Value() * (w >= 1.0f ? trim : 1.0f + (trim - 1.0f) * w);
 }
 
+// Only the current algorithm plays: nothing cross-fades, rings out, is dropped or ends.
+void DelayEngine::SettleMix()
+{
+    prevAlgo = algo;
+    xfade = 1.0f;
+    prevTailCount = 0;
+    curInput = 1.0f;
+    for (int i = 0; i < kNumAlgos; ++i)
+        dropGain[i] = dropInput[i] = 0.0f;
+    dropping = 0;
+    bypassTailCount = 0;
+    drainCount = 0;
+}
+
 void DelayEngine::Forget()
 {
     ForEachAlgo([](auto& a) { a.Forget(); });
@@ -316,15 +322,7 @@ void DelayEngine::Forget()
     highCutL.Reset();
     highCutR.Reset();
     duckEnv = 0.0f;
-    xfade = 1.0f;
-    prevTailCount = 0;
-    prevAlgo = algo;
-    curInput = 1.0f;
-    for (int i = 0; i < kNumAlgos; ++i)
-        dropGain[i] = dropInput[i] = 0.0f;
-    dropping = 0;
-    bypassTailCount = 0;
-    drainCount = 0;
+    SettleMix();
     // Muted until the lines are clear; then the wet signal is back at once unless a fade-in asks
     // for longer.
     gate = 0.0f;
@@ -473,6 +471,19 @@ float DelayEngine::DuckGain(float inL, float inR)
     return 1.0f - duckAmount * Clamp01(2.5f * duckEnv);
 }
 
+// The wet level, the ducking and the gate of an ending, as the wet signal leaves the host.
+void DelayEngine::ScaleWet(float wetL, float wetR, float duckGain, float& outL, float& outR) const
+{
+    const float level = wetLevel.Value();
+    outL = wetL * level * duckGain;
+    outR = wetR * level * duckGain;
+    if (gate < 1.0f)
+    {
+        outL *= gate;
+        outR *= gate;
+    }
+}
+
 void DelayEngine::ProcessWetPart(float inL, float inR, float& outL, float& outR)
 {
     // Forgotten lines with nothing coming in: there is nothing to play.
@@ -499,14 +510,7 @@ void DelayEngine::ProcessWetPart(float inL, float inR, float& outL, float& outR)
         gate = std::min(gate + gateRise, 1.0f);
     }
 
-    const float level = wetLevel.Value();
-    outL = wetL * level * duckGain;
-    outR = wetR * level * duckGain;
-    if (gate < 1.0f)
-    {
-        outL *= gate;
-        outR *= gate;
-    }
+    ScaleWet(wetL, wetR, duckGain, outL, outR);
     if (ended)
         Forget();
 }
@@ -535,14 +539,7 @@ void DelayEngine::ProcessBypassTail(float inL, float inR, float& outL, float& ou
     const float duckGain = DuckGain(inL, inR);
     gate = std::min(gate, static_cast<float>(bypassTailCount) * endStep);
 
-    const float level = wetLevel.Value();
-    outL = wetL * level * duckGain;
-    outR = wetR * level * duckGain;
-    if (gate < 1.0f)
-    {
-        outL *= gate;
-        outR *= gate;
-    }
+    ScaleWet(wetL, wetR, duckGain, outL, outR);
     if (bypassTailCount == 0)
         Forget();
 }

@@ -113,8 +113,10 @@ public:
 private:
     void PushTime(bool immediate);
     float DuckGain(float inL, float inR);
+    void ScaleWet(float wetL, float wetR, float duckGain, float& outL, float& outR) const;
     void StartEnding(int samples);
     void Drop(int index, float gain, float input);
+    void SettleMix();
     void Forget();
     void ForgetStep();
 

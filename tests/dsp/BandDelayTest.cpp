@@ -37,6 +37,19 @@ float echoGain(BandDelay& band, float freq)
     return maxAbs(outL, 38400) / amp;
 }
 
+// Frequency, resonance, sweep, tone, time (20 ms or 400 ms), reverse and ping-pong at the ends
+// that bits 0 to 6 of combo pick.
+void setKnobEnds(BandDelay& band, unsigned combo)
+{
+    band.SetModRate(knobEnd(combo, 0));
+    band.SetModDepth(knobEnd(combo, 1));
+    band.SetSweep(knobEnd(combo, 2));
+    band.SetTone(knobEnd(combo, 3));
+    band.SetTimeMs(switchOn(combo, 4) ? 20.0f : 400.0f, true);
+    band.SetReverse(switchOn(combo, 5));
+    band.SetPingPong(switchOn(combo, 6));
+}
+
 // The band centre after every sample.
 std::vector<float> centreTrace(BandDelay& band, std::size_t samples)
 {
@@ -126,22 +139,16 @@ TEST(BandFilter, NoSettingLiftsASineAboveItsOwnLevel)
 
 TEST(BandFilter, TheWetPeakStaysWithin12DbOfTheInputsPeak)
 {
-    // A loud sine at the band centre, every knob at either end, feedback off and full: at RESO 1
-    // a -6 dBFS sine used to come out near +26 dBFS.
+    // A loud sine at the band centre, every knob at either end, feedback off and full (bit 7):
+    // at RESO 1 a -6 dBFS sine used to come out near +26 dBFS.
     auto band = std::make_unique<BandDelay>();
     for (float amp : { 0.5f, 0.9f })
         for (unsigned combo = 0; combo < 256; ++combo)
         {
             SCOPED_TRACE(testing::Message() << "amplitude " << amp << ", combination " << combo);
             band->Init(kRate);
-            band->SetModRate(knobEnd(combo, 0));
-            band->SetModDepth(knobEnd(combo, 1));
-            band->SetSweep(knobEnd(combo, 2));
-            band->SetTone(knobEnd(combo, 3));
-            band->SetFeedback(knobEnd(combo, 4));
-            band->SetTimeMs(switchOn(combo, 5) ? 20.0f : 400.0f, true);
-            band->SetReverse(switchOn(combo, 6));
-            band->SetPingPong(switchOn(combo, 7));
+            setKnobEnds(*band, combo);
+            band->SetFeedback(knobEnd(combo, 7));
 
             const float centreHz = switchOn(combo, 0) ? 5000.0f : 100.0f;
             const auto in = sine(96000, centreHz, kRate, amp);
@@ -283,20 +290,13 @@ TEST(BandStability, TheFilterRingsDownWhereverTheCentreIsPushedPastWhatItCanTune
 
 TEST(BandStability, StaysFiniteAndBoundedAtFullFeedbackWithEveryKnobAtEitherEnd)
 {
-    // Frequency, resonance, sweep, tone, time (20 ms or 400 ms), reverse, ping-pong.
     auto band = std::make_unique<BandDelay>();
     for (unsigned combo = 0; combo < 128; ++combo)
     {
         SCOPED_TRACE(testing::Message() << "combination " << combo);
         band->Init(kRate);
         band->SetFeedback(1.0f);
-        band->SetModRate(knobEnd(combo, 0));
-        band->SetModDepth(knobEnd(combo, 1));
-        band->SetSweep(knobEnd(combo, 2));
-        band->SetTone(knobEnd(combo, 3));
-        band->SetTimeMs(switchOn(combo, 4) ? 20.0f : 400.0f, true);
-        band->SetReverse(switchOn(combo, 5));
-        band->SetPingPong(switchOn(combo, 6));
+        setKnobEnds(*band, combo);
 
         // Full-scale noise peaks at 1; the wet peak stays within +12 dB of that.
         const float peak = peakOverNoise(*band, 96000);

@@ -105,24 +105,19 @@ TEST_F(VexilEngineTest, InParallelEachSlotsWetPartCountsInFull)
 {
     // Slot A wet only beside a switched-off slot B: in series that is slot A alone; in parallel
     // the same echoes plus half the input passed by slot B.
-    a.dry = 0.0f;
-    a.wet = 1.0f;
-    a.feedback = 0.5f;
-    a.modDepth = 0.0f;
-    b.enabled = false;
-    push();
     const auto in = noiseBurst(24000, 4000);
-    const auto parallel = play(in);
-
-    SetUp();
-    a.dry = 0.0f;
-    a.wet = 1.0f;
-    a.feedback = 0.5f;
-    a.modDepth = 0.0f;
-    b.enabled = false;
-    engine->routing = 1;
-    push();
-    const auto series = play(in);
+    const auto playRouted = [&](int routing) {
+        SetUp();
+        a.dry = 0.0f;
+        a.wet = 1.0f;
+        a.feedback = 0.5f;
+        a.modDepth = 0.0f;
+        b.enabled = false;
+        engine->routing = routing;
+        push();
+        return play(in);
+    };
+    const auto parallel = playRouted(0), series = playRouted(1);
 
     EXPECT_GT(maxAbs(series, 4811), 0.1f); // the echoes are there
     for (std::size_t n = 0; n < in.size(); ++n)
@@ -459,21 +454,18 @@ TEST_F(VexilEngineTest, ASlotBackOnAfterItsTailEndedIsSilent)
     b.enabled = false;
     engine->routing = 1;
     push();
-    play(noiseBurst(24000, 12000));
-    a.enabled = false;
-    push();
-    silence(96000);
-    a.enabled = true;
-    push();
-    EXPECT_EQ(maxAbs(silence(96000)), 0.0f);
-
-    play(noiseBurst(24000, 12000));
-    a.enabled = false;
-    push();
-    silence(4800);
-    a.enabled = true;
-    push();
-    EXPECT_GT(maxAbs(silence(24000)), 0.05f);
+    // Echoes of a burst, the slot off for a while, then on again: what follows, on silence.
+    const auto offFor = [this](std::size_t samples) {
+        play(noiseBurst(24000, 12000));
+        a.enabled = false;
+        push();
+        silence(samples);
+        a.enabled = true;
+        push();
+        return silence(24000);
+    };
+    EXPECT_EQ(maxAbs(offFor(96000)), 0.0f);
+    EXPECT_GT(maxAbs(offFor(4800)), 0.05f);
 }
 
 // --- Robustness --------------------------------------------------------------------------------
