@@ -49,18 +49,19 @@ void VexilEngine::SetSpillover(bool on, float fadeInMs, float tailMs)
 void VexilEngine::FollowSettings()
 {
     const float seriesTarget = routing != 0 ? 1.0f : 0.0f;
+    const float levelTarget = Clamp(masterLevel, 0.0f, 2.0f);
     if (fresh)
     {
         fresh = false;
-        master.Reset(masterLevel);
+        master.Reset(levelTarget);
         series.Reset(seriesTarget);
         bypassed = masterBypass;
         engaged.Reset(bypassed ? 0.0f : 1.0f);
         return;
     }
 
-    if (masterLevel != master.Target())
-        master.SetTarget(masterLevel, levelRampSamples);
+    if (levelTarget != master.Target())
+        master.SetTarget(levelTarget, levelRampSamples);
     if (seriesTarget != series.Target())
         series.SetTarget(seriesTarget, levelRampSamples);
     if (masterBypass != bypassed)
