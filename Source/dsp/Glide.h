@@ -19,8 +19,10 @@ public:
 
     float Step(float value, float target) noexcept
     {
+        if (value == target)
+            return value;
         const float next = value + (target - value) * coef;
-        if (next != value || value == target)
+        if (next != value)
             return next;
 
         if (residual == 0.0f)

@@ -48,6 +48,8 @@ void VexilEngine::SetSpillover(bool on, float fadeInMs, float tailMs)
 // except right after Init, where the first settings land at once.
 void VexilEngine::FollowSettings()
 {
+    seenLevel = masterLevel;
+    seenRouting = routing;
     const float seriesTarget = routing != 0 ? 1.0f : 0.0f;
     const float levelTarget = Clamp(masterLevel, 0.0f, 2.0f);
     if (fresh)
@@ -105,7 +107,8 @@ void VexilEngine::Process(float inL, float inR, float& outL, float& outR)
     if (! IsFiniteSample(inR))
         inR = 0.0f;
 
-    FollowSettings();
+    if (fresh || masterLevel != seenLevel || routing != seenRouting || masterBypass != bypassed)
+        FollowSettings();
     if (bypassed)
         HoldTailsUnderBypass();
 

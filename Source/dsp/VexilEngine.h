@@ -62,6 +62,8 @@ private:
     QueltCore_DSP::Ramp series;   // 0 parallel, 1 series
     QueltCore_DSP::Ramp engaged;  // 1 playing, 0 bypassed
     bool bypassed = false;
+    float seenLevel = 1.0f;       // the settings as last followed
+    int seenRouting = 0;
     int levelRampSamples = 960;   // 20 ms
     int bypassRampSamples = 240;  // 5 ms
     bool fresh = true;            // Init ran and nothing has been played since

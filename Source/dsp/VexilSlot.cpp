@@ -21,7 +21,7 @@ void VexilSlot::Init(float rate)
     octaveDry.Reset(octave.dry);
     octaveFeedback.Reset(octave.feedbackGain);
     fresh = true;
-    delaySilent = false;
+    octaveSilent = false;
     // Everything was just reset: push the whole stored record again.
     PushParams(params);
 }
@@ -120,13 +120,18 @@ void VexilSlot::Process(float inL, float inR, float dryShare, float& outL, float
         outL = inL * dryShare + tailL;
         outR = inR * dryShare + tailR;
         octFeedbackSample = 0.0f;
-        delaySilent = delay.Silent();
         return;
     }
 
-    // Forgotten lines and silence coming in: nothing to play, and nothing to keep running.
-    if (delaySilent && inL == 0.0f && inR == 0.0f && a >= 1.0f && ! octaveOn.Moving())
+    // Forgotten lines (a drain under master bypass ended) and silence coming in: nothing to play
+    // and nothing to keep running; the voice forgets what it held too.
+    if (delay.Silent() && inL == 0.0f && inR == 0.0f && a >= 1.0f && ! octaveOn.Moving())
     {
+        if (! octaveSilent)
+        {
+            octave.Clear();
+            octaveSilent = true;
+        }
         delay.Idle();
         outL = outR = 0.0f;
         octFeedbackSample = 0.0f;
@@ -136,6 +141,7 @@ void VexilSlot::Process(float inL, float inR, float dryShare, float& outL, float
     float xL = inL, xR = inR;
     if (octave.enabled)
     {
+        octaveSilent = false;
         if (octaveLevel.Moving() || octaveDry.Moving() || octaveFeedback.Moving())
             FollowOctaveSettings();
         float vL, vR;
@@ -177,15 +183,6 @@ void VexilSlot::Process(float inL, float inR, float dryShare, float& outL, float
         outR = dryShare * (inR * (1.0f - a) + xR * g) + wetR;
         octFeedbackSample = (wetL + wetR) * 0.5f;
     }
-
-    // Lines just forgotten (a drain under master bypass ended): the voice forgets too.
-    const bool silentNow = delay.Silent();
-    if (silentNow && ! delaySilent)
-    {
-        octave.Clear();
-        octFeedbackSample = 0.0f;
-    }
-    delaySilent = silentNow;
 }
 
 } // namespace vexildelay

@@ -44,7 +44,7 @@ private:
     QueltCore_DSP::Ramp octaveFeedback;
     int rampSamples = 960;            // 20 ms
     bool fresh = true;                // Init ran and nothing has been played since
-    bool delaySilent = false;
+    bool octaveSilent = false;        // the voice was cleared for silence and has not run since
 };
 
 } // namespace vexildelay
