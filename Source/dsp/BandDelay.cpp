@@ -13,6 +13,9 @@ namespace
 {
 constexpr int kControlPeriod = 32;
 
+// The most the band may lift a sine anywhere in its pass band.
+constexpr float kPeakCap = 1.0f;
+
 // A state this small is a decaying tail the FPU would otherwise crawl through as denormals.
 constexpr float kFlush = 1e-24f;
 
@@ -24,6 +27,33 @@ float StableCoefLimit(float damping)
 {
     const float b = damping + 0.25f;  // 0.25 = 1 / the Nyquist gain allowed
     return std::sqrt(b * b + 4.0f) - b;
+}
+
+// The largest gain of the band output over all frequencies,
+// |f (1 - z^-1) / (1 - (2 - f d - f^2) z^-1 + (1 - f d) z^-2)|. With c = cos w its square is
+// 2 f^2 (1 - c) / (A + B c + C c^2), whose only turning points are the roots of
+// c^2 - 2c - (A + B) / C; the ends of the range are c = -1 (Nyquist) and c = 1 (DC, a zero).
+// At low centres this is the resonance 1 / d; towards Nyquist it grows well beyond it.
+float BandPeakGain(float coef, float damping)
+{
+    const double f = coef, d = damping;
+    const double a1 = -(2.0 - f * d - f * f);
+    const double a2 = 1.0 - f * d;
+    const double A = (1.0 - a2) * (1.0 - a2) + a1 * a1;
+    const double B = 2.0 * a1 * (1.0 + a2);
+    const double C = 4.0 * a2;
+    const auto squared = [&](double c) { return 2.0 * f * f * (1.0 - c) / (A + B * c + C * c * c); };
+
+    double best = squared(-1.0);
+    if (std::fabs(C) > 1e-12)
+    {
+        const double disc = 1.0 + (A + B) / C;
+        if (disc >= 0.0)
+            for (const double c : { 1.0 - std::sqrt(disc), 1.0 + std::sqrt(disc) })
+                if (c >= -1.0 && c < 1.0)
+                    best = std::max(best, squared(c));
+    }
+    return static_cast<float>(std::sqrt(best));
 }
 } // namespace
 
@@ -59,6 +89,7 @@ void BandDelay::Init(float rate)
     coefLimit = StableCoefLimit(damping);
     centreHz = 800.0f;
     filterCoef = 2.0f * std::sin(kPi * 800.0f / rate);
+    UpdateOutputGain();
     controlCounter = 0;
     pingPong = false;
     reverse = false;
@@ -66,7 +97,13 @@ void BandDelay::Init(float rate)
 
 void BandDelay::Reset()
 {
+    Forget();
     lines.Clear();
+}
+
+void BandDelay::Forget()
+{
+    lines.Forget();
     for (int ch = 0; ch < 2; ++ch)
     {
         filter[ch].Reset();
@@ -85,6 +122,7 @@ void BandDelay::SetModDepth(float v)
     damping = 1.0f / resonance;
     bandGain = std::sqrt(resonance);
     coefLimit = StableCoefLimit(damping);
+    UpdateOutputGain();
 }
 
 void BandDelay::SetSweep(float v) { sweep = 2.0f * Clamp01(v); }
@@ -112,6 +150,13 @@ void BandDelay::UpdateFilter()
         fc *= std::exp2(sweep * ParabolicSine(sweepPhase));
     centreHz = fc < 20.0f ? 20.0f : std::min(fc, 0.45f * sampleRate);
     filterCoef = 2.0f * std::sin(kPi * centreHz / sampleRate);
+    UpdateOutputGain();
+}
+
+void BandDelay::UpdateOutputGain()
+{
+    const float peak = BandPeakGain(std::min(filterCoef, coefLimit), damping) * bandGain;
+    outGain = peak <= kPeakCap ? bandGain : bandGain * (kPeakCap / peak);
 }
 
 void BandDelay::Process(float inL, float inR, float& outL, float& outR)
@@ -142,7 +187,7 @@ void BandDelay::Process(float inL, float inR, float& outL, float& outR)
     {
         const Line& line = lines.channel[ch];
         const float y = reverse ? reverseRead[ch].Read(line, now, 0.0f) : ReadHeads(line, time.Heads(), 1.0f, 0.0f);
-        o[ch] = filter[ch].Process(y, f, damping) * bandGain;
+        o[ch] = filter[ch].Process(y, f, damping) * outGain;
         fb[ch] = tone[ch].Process(o[ch]) * feedback;
     }
 

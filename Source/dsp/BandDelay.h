@@ -16,6 +16,9 @@ class BandDelay
 public:
     void Init(float sampleRate);
     void Reset();
+    // As Reset, but the lines are cleared a chunk at a time by ForgetSome (see DelayLine::Forget).
+    void Forget();
+    std::size_t ForgetSome(std::size_t budget) { return lines.ForgetSome(budget); }
 
     void SetTimeMs(float ms, bool immediate) { time.SetTarget(ms, immediate); }
     void SetFeedback(float v);
@@ -48,6 +51,7 @@ private:
     };
 
     void UpdateFilter();
+    void UpdateOutputGain();
 
     QueltCore_DSP::StereoLine lines;
     BandPass filter[2];
@@ -61,6 +65,7 @@ private:
     float sweep = 0.0f;        // octaves
     float sweepPhase = 0.0f;
     float bandGain = 1.0f;     // sqrt(resonance)
+    float outGain = 1.0f;      // bandGain, held down where the band would lift its peak past the cap
     float filterCoef = 0.0f;   // 2 sin(pi fc / fs)
     float coefLimit = 2.0f;    // largest coefficient that keeps the filter tame at this damping
     float centreHz = 800.0f;

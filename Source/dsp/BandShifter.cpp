@@ -27,12 +27,7 @@ void BandShifter::SetCoeffs(float fc, float fs, float bw)
     a1 = { static_cast<float>(fb1 * e1re), static_cast<float>(fb1 * e1im) };
     a2 = { static_cast<float>(fb2 * e2re), static_cast<float>(fb2 * e2im) };
 
-    s1 = {};
-    s2 = {};
-    y = {};
-    upOut = 0.0f;
-    downOut = {};
-    polarity = 1.0f;
+    ClearState();
 }
 
 } // namespace orvikoctave

@@ -22,6 +22,17 @@ struct BandShifter
     // Centre fc and bandwidth bw in Hz at rate fs; designed in double precision. Clears the state.
     void SetCoeffs(float fc, float fs, float bw);
 
+    // Forgets the signal, keeps the design.
+    void ClearState() noexcept
+    {
+        s1 = {};
+        s2 = {};
+        y = {};
+        upOut = 0.0f;
+        downOut = {};
+        polarity = 1.0f;
+    }
+
     // Octave down: the complex output with half the phase of y.
     void UpdateDownOnly(float x) noexcept
     {

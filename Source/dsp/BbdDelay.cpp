@@ -33,7 +33,13 @@ void BbdDelay::Init(float rate)
 
 void BbdDelay::Reset()
 {
+    Forget();
     lines.Clear();
+}
+
+void BbdDelay::Forget()
+{
+    lines.Forget();
     for (int ch = 0; ch < 2; ++ch)
     {
         antiAlias[ch].Reset();

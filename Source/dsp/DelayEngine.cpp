@@ -18,8 +18,8 @@ void DelayEngine::Init(float rate)
     duckAttack = Clamp01(1.0f - std::exp(-200.0f / rate));
     duckRelease = Clamp01(1.0f - std::exp(-5.0f / rate));
     duckAmount = 0.0f;
-    wetLevel = 0.5f;
-    dryLevel = 1.0f;
+    wetLevel.Reset(0.5f);
+    dryLevel.Reset(1.0f);
     lowCutL = lowCutR = OnePole { 0.0f, OnePoleCoef(20.0f, rate) };
     highCutL = highCutR = OnePole { 0.0f, OnePoleCoef(20000.0f, rate) };
     baseTimeMs = 400.0f;
@@ -30,13 +30,23 @@ void DelayEngine::Init(float rate)
     timeMs = 400.0f;
     timeBMs = 400.0f;
     algo = Digital;
-    prevAlgo = Digital;
-    xfade = 1.0f;
     xfadeStep = 1.0f / (0.04f * rate);
-    prevTailCount = 0;
     active = true;
     tailSamples = 0;
-    bypassTailCount = 0;
+    SettleMix();
+
+    feedback.Reset(0.4f);
+    trimWeight.Reset(0.0f);
+    levelRampSamples = static_cast<int>(0.02f * rate + 0.5f);
+    fresh = true;
+    gate = 1.0f;
+    gateRise = xfadeStep;
+    endStep = xfadeStep;
+    silent = false;
+    forgetting = false;
+    // Every line of all nine algorithms forgotten within about 20 ms, whatever the rate.
+    const double lineSamples = 2.0 * kNumAlgos * static_cast<double>(QueltCore_DSP::kLineLength);
+    forgetBudget = static_cast<std::size_t>(std::ceil(lineSamples / (0.02 * static_cast<double>(rate))));
 
     PushTime(false);
 }
@@ -45,10 +55,66 @@ void DelayEngine::SetAlgo(Algo a)
 {
     if (a >= kNumAlgos || a == algo)
         return;
-    prevAlgo = algo;
+    trimWeight.SetTarget(a == DualReelio ? 1.0f : 0.0f, fresh ? 0 : static_cast<int>(1.0f / xfadeStep + 0.5f));
+
+    const bool ringing = prevTailCount > 0 && prevAlgo != algo;
+    const bool crossFading = xfade < 1.0f;
+    if (! crossFading && ! ringing && curInput >= 1.0f && dropGain[a] <= 0.0f)
+    {
+        prevAlgo = algo;
+        algo = a;
+        xfade = 0.0f;
+        prevTailCount = tailSamples;
+        return;
+    }
+
+    // A change while another is still under way. Whatever would lose its place while heard
+    // fades out from where it is instead of stopping, and the new algorithm starts from the gain
+    // it is already heard at, so no output jumps.
+    if (crossFading || ringing)
+    {
+        const float oldGain = ringing ? std::min(static_cast<float>(prevTailCount) * xfadeStep, 1.0f)
+                                      : std::sqrt(1.0f - xfade);
+        Drop(prevAlgo, oldGain, crossFading ? 1.0f - xfade : 0.0f);
+    }
+
+    float startGain = 0.0f, startInput = 1.0f;
+    if (dropGain[a] > 0.0f)
+    {
+        startGain = dropGain[a];
+        startInput = dropInput[a];
+        dropGain[a] = dropInput[a] = 0.0f;
+        --dropping;
+    }
+
+    // The current algorithm, if it is fully in, rings out or cross-fades out as after any
+    // change; if it is still coming in (or the new one is already heard, which the equal-power
+    // pair cannot take over smoothly without a tail), it is dropped too.
+    if (! crossFading && curInput >= 1.0f && (tailSamples > 0 || startGain <= 0.0f))
+    {
+        prevAlgo = algo;
+        prevTailCount = tailSamples;
+    }
+    else
+    {
+        Drop(algo, crossFading ? std::sqrt(xfade) : 1.0f, curInput);
+        prevAlgo = a;
+        prevTailCount = 0;
+    }
+
     algo = a;
-    xfade = 0.0f;
-    prevTailCount = tailSamples;
+    xfade = startGain * startGain;
+    curInput = startInput;
+}
+
+void DelayEngine::Drop(int index, float gain, float input)
+{
+    if (gain <= 0.0f)
+        return;
+    if (dropGain[index] <= 0.0f)
+        ++dropping;
+    dropGain[index] = gain;
+    dropInput[index] = input;
 }
 
 void DelayEngine::SetTimeV01(float v)
@@ -108,8 +174,8 @@ void DelayEngine::PushTime(bool immediate)
     swell.SetTimeMs(timeMs, immediate);
 }
 
-void DelayEngine::SetWetLevel(float v) { wetLevel = Clamp01(v); }
-void DelayEngine::SetDryLevel(float v) { dryLevel = Clamp01(v); }
+void DelayEngine::SetWetLevel(float v) { wetLevel.SetTarget(Clamp01(v), LevelRamp()); }
+void DelayEngine::SetDryLevel(float v) { dryLevel.SetTarget(Clamp01(v), LevelRamp()); }
 void DelayEngine::SetDuck(float v) { duckAmount = Clamp01(v); }
 
 void DelayEngine::SetLowCut(float v)
@@ -131,10 +197,60 @@ void DelayEngine::SetActive(bool on)
     if (on == active)
         return;
     active = on;
-    bypassTailCount = on ? 0 : tailSamples;
+    if (on)
+    {
+        // The tail gives way to normal playing; if it was already fading, it comes back up.
+        bypassTailCount = 0;
+        if (! forgetting)
+            gateRise = xfadeStep;
+        return;
+    }
+
+    // Even without a tail the echoes get a 40 ms fade; under a drain they end no later than it.
+    const int fadeSamples = static_cast<int>(1.0f / xfadeStep + 0.5f);
+    int samples = silent || forgetting ? 0 : std::max(tailSamples, fadeSamples);
+    if (drainCount > 0)
+        samples = std::min(samples, drainCount);
+    drainCount = 0;
+    bypassTailCount = samples;
+    if (samples > 0)
+        StartEnding(samples);
 }
 
-void DelayEngine::SetFeedback(float v) { ForEachAlgo([v](auto& a) { a.SetFeedback(v); }); }
+void DelayEngine::StartEnding(int samples)
+{
+    endStep = std::max(xfadeStep, 1.0f / static_cast<float>(samples));
+}
+
+void DelayEngine::EndWithin(int samples)
+{
+    if (silent || forgetting || samples <= 0)
+        return;
+    int& count = active ? drainCount : bypassTailCount;
+    if (active ? (count == 0 || count > samples) : count > samples)
+    {
+        count = samples;
+        StartEnding(samples);
+    }
+}
+
+void DelayEngine::FadeIn(int samples)
+{
+    drainCount = 0;
+    gateRise = 1.0f / static_cast<float>(std::max(samples, 1));
+}
+
+void DelayEngine::SetFeedback(float v)
+{
+    v = Clamp01(v);
+    if (fresh)
+    {
+        feedback.Reset(v);
+        ForEachAlgo([v](auto& a) { a.SetFeedback(v); });
+        return;
+    }
+    feedback.SetTarget(v, levelRampSamples);
+}
 void DelayEngine::SetModRate(float v) { ForEachAlgo([v](auto& a) { a.SetModRate(v); }); }
 void DelayEngine::SetModDepth(float v) { ForEachAlgo([v](auto& a) { a.SetModDepth(v); }); }
 void DelayEngine::SetTone(float v) { ForEachAlgo([v](auto& a) { a.SetTone(v); }); }
@@ -177,13 +293,88 @@ void DelayEngine::SetOutput(float v) { vintage.SetOutput(v); }
 // The dual-head tape's output trim scales the dry path too while it plays.
 float DelayEngine::DryGain() const
 {
-    return active && algo == DualReelio ? dryLevel * vintage.OutputGain() : dryLevel;
+    const float w = trimWeight.Value();
+    if (w <= 0.0f)
+        return dryLevel.Value();
+    const float trim = vintage.OutputGain();
+    return dryLevel.Value() * (w >= 1.0f ? trim : 1.0f + (trim - 1.0f) * w);
+}
+
+// Only the current algorithm plays: nothing cross-fades, rings out, is dropped or ends.
+void DelayEngine::SettleMix()
+{
+    prevAlgo = algo;
+    xfade = 1.0f;
+    prevTailCount = 0;
+    curInput = 1.0f;
+    for (int i = 0; i < kNumAlgos; ++i)
+        dropGain[i] = dropInput[i] = 0.0f;
+    dropping = 0;
+    bypassTailCount = 0;
+    drainCount = 0;
+}
+
+void DelayEngine::Forget()
+{
+    ForEachAlgo([](auto& a) { a.Forget(); });
+    lowCutL.Reset();
+    lowCutR.Reset();
+    highCutL.Reset();
+    highCutR.Reset();
+    duckEnv = 0.0f;
+    SettleMix();
+    // Muted until the lines are clear; then the wet signal is back at once unless a fade-in asks
+    // for longer.
+    gate = 0.0f;
+    gateRise = 1.0f;
+    silent = true;
+    forgetting = true;
+}
+
+void DelayEngine::ForgetStep()
+{
+    std::size_t budget = forgetBudget;
+    ForEachAlgo([&budget](auto& a) { budget = a.ForgetSome(budget); });
+    if (budget > 0)
+        forgetting = false;
+}
+
+void DelayEngine::Idle()
+{
+    fresh = false;
+    if (forgetting)
+        ForgetStep();
 }
 
 void DelayEngine::ProcessWet(float inL, float inR, float& wetL, float& wetR)
 {
+    fresh = false;
+    wetLevel.Next();
+    dryLevel.Next();
+    trimWeight.Next();
+    if (feedback.Moving())
+    {
+        const float f = feedback.Next();
+        ForEachAlgo([f](auto& a) { a.SetFeedback(f); });
+    }
+    if (samplesSinceTimeChange < timeChangeHold)
+        ++samplesSinceTimeChange;
+
+    if (forgetting)
+    {
+        // Nothing is read back until the lines are clear: a read would feed forgotten echoes
+        // into what is being written now. The lines still take the input.
+        ForEachAlgo([inL, inR](auto& a) { a.WriteDry(inL, inR); });
+        ForgetStep();
+        wetL = wetR = 0.0f;
+        return;
+    }
+    silent = false;
+
     if (xfade < 1.0f)
         xfade = std::min(xfade + xfadeStep, 1.0f);
+    if (curInput < 1.0f)
+        curInput = std::min(curInput + xfadeStep, 1.0f);
 
     // With a tail the old algorithm keeps sounding at full level and ramps out over its last 40 ms.
     bool ringing = false;
@@ -199,23 +390,37 @@ void DelayEngine::ProcessWet(float inL, float inR, float& wetL, float& wetR)
         prevTailCount = 0;
     }
 
-    if (samplesSinceTimeChange < timeChangeHold)
-        ++samplesSinceTimeChange;
-
     const bool crossFading = xfade < 1.0f;
-    const bool fading = crossFading || ringing;
-    const bool oldRuns = fading && prevAlgo != algo;
+    const bool fading = crossFading || ringing || dropping > 0;
+    const bool oldRuns = (crossFading || ringing) && prevAlgo != algo;
     const float oldInputGain = crossFading ? 1.0f - xfade : 0.0f;
+    const bool curInputFull = curInput >= 1.0f;
 
-    float curL = 0.0f, curR = 0.0f, oldL = 0.0f, oldR = 0.0f;
+    float curL = 0.0f, curR = 0.0f, oldL = 0.0f, oldR = 0.0f, dropL = 0.0f, dropR = 0.0f;
     int index = 0;
     ForEachAlgo([&](auto& a) {
         if (index == algo)
-            a.Process(inL, inR, curL, curR);
+        {
+            if (curInputFull)
+                a.Process(inL, inR, curL, curR);
+            else
+                a.Process(inL * curInput, inR * curInput, curL, curR);
+        }
         else if (oldRuns && index == prevAlgo)
+        {
             a.Process(inL * oldInputGain, inR * oldInputGain, oldL, oldR);
+        }
+        else if (dropping > 0 && dropGain[index] > 0.0f)
+        {
+            float l, r;
+            a.Process(inL * dropInput[index], inR * dropInput[index], l, r);
+            dropL += l * dropGain[index];
+            dropR += r * dropGain[index];
+        }
         else
+        {
             a.WriteDry(inL, inR);
+        }
         ++index;
     });
 
@@ -226,6 +431,23 @@ void DelayEngine::ProcessWet(float inL, float inR, float& wetL, float& wetR)
         const float oldGain = ringing ? prevGain : (crossFading ? std::sqrt(1.0f - xfade) : 0.0f);
         wL = curL * curGain + oldL * oldGain;
         wR = curR * curGain + oldR * oldGain;
+        if (dropping > 0)
+        {
+            wL += dropL;
+            wR += dropR;
+            for (int i = 0; i < kNumAlgos; ++i)
+            {
+                if (dropGain[i] <= 0.0f)
+                    continue;
+                dropInput[i] = std::max(dropInput[i] - xfadeStep, 0.0f);
+                dropGain[i] -= xfadeStep;
+                if (dropGain[i] <= 0.0f)
+                {
+                    dropGain[i] = dropInput[i] = 0.0f;
+                    --dropping;
+                }
+            }
+        }
     }
 
     if (algo == DualReelio)
@@ -240,36 +462,86 @@ void DelayEngine::ProcessWet(float inL, float inR, float& wetL, float& wetR)
     wetR = highCutR.Process(wR - lowCutR.Process(wR));
 }
 
-void DelayEngine::Process(float inL, float inR, float& outL, float& outR)
+float DelayEngine::DuckGain(float inL, float inR)
 {
-    float wetL, wetR;
-    ProcessWet(inL, inR, wetL, wetR);
-    const float dryGain = DryGain();
-
-    float duckGain = 1.0f;
-    if (algo <= Reelio && duckAmount > 0.0f)
-    {
-        const float x = std::fabs(inL) + std::fabs(inR);
-        duckEnv += (x - duckEnv) * (x > duckEnv ? duckAttack : duckRelease);
-        duckGain = 1.0f - duckAmount * Clamp01(2.5f * duckEnv);
-    }
-
-    outL = inL * dryGain + wetL * wetLevel * duckGain;
-    outR = inR * dryGain + wetR * wetLevel * duckGain;
+    if (algo > Reelio || duckAmount <= 0.0f)
+        return 1.0f;
+    const float x = std::fabs(inL) + std::fabs(inR);
+    duckEnv += (x - duckEnv) * (x > duckEnv ? duckAttack : duckRelease);
+    return 1.0f - duckAmount * Clamp01(2.5f * duckEnv);
 }
 
-void DelayEngine::ProcessBypassTail(float& outL, float& outR)
+// The wet level, the ducking and the gate of an ending, as the wet signal leaves the host.
+void DelayEngine::ScaleWet(float wetL, float wetR, float duckGain, float& outL, float& outR) const
+{
+    const float level = wetLevel.Value();
+    outL = wetL * level * duckGain;
+    outR = wetR * level * duckGain;
+    if (gate < 1.0f)
+    {
+        outL *= gate;
+        outR *= gate;
+    }
+}
+
+void DelayEngine::ProcessWetPart(float inL, float inR, float& outL, float& outR)
+{
+    // Forgotten lines with nothing coming in: there is nothing to play.
+    if (silent && inL == 0.0f && inR == 0.0f)
+    {
+        Idle();
+        outL = outR = 0.0f;
+        return;
+    }
+
+    float wetL, wetR;
+    ProcessWet(inL, inR, wetL, wetR);
+    const float duckGain = DuckGain(inL, inR);
+
+    bool ended = false;
+    if (drainCount > 0)
+    {
+        --drainCount;
+        gate = std::min(gate, static_cast<float>(drainCount) * endStep);
+        ended = drainCount == 0;
+    }
+    else if (gate < 1.0f && ! forgetting)
+    {
+        gate = std::min(gate + gateRise, 1.0f);
+    }
+
+    ScaleWet(wetL, wetR, duckGain, outL, outR);
+    if (ended)
+        Forget();
+}
+
+void DelayEngine::Process(float inL, float inR, float dryShare, float& outL, float& outR)
+{
+    float wetL, wetR;
+    ProcessWetPart(inL, inR, wetL, wetR);
+    const float dryGain = DryGain() * dryShare;
+    outL = inL * dryGain + wetL;
+    outR = inR * dryGain + wetR;
+}
+
+void DelayEngine::ProcessBypassTail(float inL, float inR, float& outL, float& outR)
 {
     if (bypassTailCount <= 0)
     {
+        Idle();
         outL = outR = 0.0f;
         return;
     }
     --bypassTailCount;
     float wetL, wetR;
-    ProcessWet(0.0f, 0.0f, wetL, wetR);
-    outL = wetL * wetLevel;
-    outR = wetR * wetLevel;
+    ProcessWet(inL, inR, wetL, wetR);
+    // Ducking lets go as the input goes away, instead of the tail jumping to full level.
+    const float duckGain = DuckGain(inL, inR);
+    gate = std::min(gate, static_cast<float>(bypassTailCount) * endStep);
+
+    ScaleWet(wetL, wetR, duckGain, outL, outR);
+    if (bypassTailCount == 0)
+        Forget();
 }
 
 } // namespace vexildelay

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "BandDelay.h"
@@ -9,6 +10,7 @@
 #include "LofiDelay.h"
 #include "MultitapDelay.h"
 #include "OnePole.h"
+#include "Ramp.h"
 #include "ReelioDelay.h"
 #include "SwellDelay.h"
 #include "VintageDelay.h"
@@ -24,6 +26,11 @@ inline constexpr float kSubdivMult[10] = { 2.0f, 1.5f, 1.0f, 0.75f, 0.6666667f,
 // their lines filled), one is heard, and a change of algorithm cross-fades over 40 ms or lets the
 // old one ring out for the tail time. Around the running algorithm: time mapping, wet and dry,
 // low and high cut, ducking, and the tail of a switched-off slot.
+//
+// Nothing heard changes in one sample: the wet and dry levels and the feedback move over 20 ms,
+// and every echo that ends (a tail, a ring-out, an algorithm dropped by another change, the
+// drain under master bypass) fades out over its last 40 ms. Once a tail or a drain has ended, the
+// lines are forgotten, so the echoes it held never come back.
 class DelayEngine
 {
 public:
@@ -64,12 +71,31 @@ public:
     void SetFilter(float v);
     void SetOutput(float v);
 
-    void Process(float inL, float inR, float& outL, float& outR);
+    // Dry plus wet. dryShare scales the dry part only: in parallel routing each slot's dry counts
+    // half, so that the input reaches the output once.
+    void Process(float inL, float inR, float& outL, float& outR) { Process(inL, inR, 1.0f, outL, outR); }
+    void Process(float inL, float inR, float dryShare, float& outL, float& outR);
+    // The wet part alone, as Process adds it to the dry: after the wet level, ducking and the fade
+    // of an ending.
+    void ProcessWetPart(float inL, float inR, float& wetL, float& wetR);
     void ProcessWet(float inL, float inR, float& wetL, float& wetR);
-    void ProcessBypassTail(float& outL, float& outR);
+    // The ring-out of a switched-off slot: its echoes on silence, or on an input that is still
+    // fading out as the slot switches off.
+    void ProcessBypassTail(float& outL, float& outR) { ProcessBypassTail(0.0f, 0.0f, outL, outR); }
+    void ProcessBypassTail(float inL, float inR, float& outL, float& outR);
+    // A sample in which nothing is played: only carries on forgetting the lines.
+    void Idle();
+
+    // Master bypass with spillover: an enabled slot's echoes drain away within `samples`, fading
+    // over their last 40 ms (over all of them when shorter), and the lines are forgotten; a
+    // switched-off slot's tail is only ever shortened to it. A silent host is left alone.
+    void EndWithin(int samples);
+    // Master bypass released: a running drain stops and the wet signal rises back to full over
+    // `samples` (once the lines are forgotten, if they are being forgotten).
+    void FadeIn(int samples);
 
     // The gain the dry path gets in Process: the dry level, times the dual-head tape's output
-    // trim while that algorithm is current.
+    // trim while that algorithm is current (moving with the cross-fade when it comes or goes).
     float DryGain() const;
 
     int BypassTailCount() const { return bypassTailCount; }
@@ -77,12 +103,25 @@ public:
     float BaseTimeMs() const { return baseTimeMs; }
     float TimeMs() const { return timeMs; }
     float TimeBMs() const { return timeBMs; }
-    bool Fading() const { return xfade < 1.0f || prevTailCount > 0; }
+    bool Fading() const { return xfade < 1.0f || prevTailCount > 0 || dropping > 0; }
     int PrevTailCount() const { return prevTailCount; }
+    // The lines were forgotten (a tail or a drain ended) and nothing has been played since.
+    bool Silent() const { return silent; }
+    bool Forgetting() const { return forgetting; }
     const DigitalDelay& DigitalAlgo() const { return digital; }
 
 private:
     void PushTime(bool immediate);
+    float DuckGain(float inL, float inR);
+    void ScaleWet(float wetL, float wetR, float duckGain, float& outL, float& outR) const;
+    void StartEnding(int samples);
+    void Drop(int index, float gain, float input);
+    void SettleMix();
+    void Forget();
+    void ForgetStep();
+
+    // Samples a level change takes: none right after Init, so the first settings land at once.
+    int LevelRamp() const { return fresh ? 0 : levelRampSamples; }
 
     // Calls f on every algorithm instance in index order.
     template <typename F>
@@ -106,8 +145,8 @@ private:
     float duckRelease = 0.0f;
     float duckAmount = 0.0f;
     float sampleRate = 48000.0f;
-    float wetLevel = 0.5f;
-    float dryLevel = 1.0f;
+    QueltCore_DSP::Ramp wetLevel;
+    QueltCore_DSP::Ramp dryLevel;
     QueltCore_DSP::OnePole lowCutL, lowCutR;
     QueltCore_DSP::OnePole highCutL, highCutR;
     float baseTimeMs = 400.0f;
@@ -125,6 +164,31 @@ private:
     bool active = true;
     int tailSamples = 0;
     int bypassTailCount = 0;
+
+    QueltCore_DSP::Ramp feedback;     // the feedback every algorithm gets, 0..1
+    QueltCore_DSP::Ramp trimWeight;   // 1 while the dual-head tape is current, 0 otherwise
+    int levelRampSamples = 0;         // 20 ms
+    bool fresh = true;                // Init ran and nothing has been played since
+
+    // The algorithm coming in after a change that interrupted another: its input rises back to
+    // full over 40 ms from where it was.
+    float curInput = 1.0f;
+    // Algorithms dropped by a change that came while they were still heard: each fades out
+    // over 40 ms from the gain and input it had.
+    float dropGain[kNumAlgos] = {};
+    float dropInput[kNumAlgos] = {};
+    int dropping = 0;
+
+    // The wet signal's gate: it falls along the last 40 ms of a tail or a drain, and rises again
+    // at gateRise when one is called off.
+    float gate = 1.0f;
+    float gateRise = 0.0f;
+    float endStep = 0.0f;
+    int drainCount = 0;               // samples of drain left under master bypass; 0 when none runs
+
+    bool silent = false;
+    bool forgetting = false;
+    std::size_t forgetBudget = 0;     // line samples zeroed per sample while forgetting
 };
 
 } // namespace vexildelay

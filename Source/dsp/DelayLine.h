@@ -27,7 +27,44 @@ public:
     {
         std::fill(buffer.begin(), buffer.end(), T {});
         writePos = 0;
+        forgetLeft = 0;
     }
+
+    // Clearing the whole line in one go would cost milliseconds in a single sample, so a line can
+    // instead be forgotten a chunk at a time: Forget marks everything written so far, and each
+    // ForgetSome zeroes up to `budget` more of it, newest first, never touching what was pushed
+    // since. Pushes overwrite the oldest marked samples on their own. The owner keeps the line
+    // unheard until Forgetting() is false. Returns the budget not needed.
+    void Forget() noexcept
+    {
+        forgetCursor = Wrap(writePos + 1);
+        forgetLeft = N;
+        forgetMark = writePos;
+    }
+
+    std::size_t ForgetSome(std::size_t budget) noexcept
+    {
+        if (forgetLeft == 0)
+            return budget;
+        const std::size_t pushed = static_cast<std::size_t>(forgetMark >= writePos ? forgetMark - writePos
+                                                                                    : forgetMark + N - writePos);
+        forgetMark = writePos;
+        forgetLeft = forgetLeft > pushed ? forgetLeft - pushed : 0;
+
+        std::size_t n = std::min(budget, forgetLeft);
+        budget -= n;
+        forgetLeft -= n;
+        while (n > 0)
+        {
+            const std::size_t run = std::min(n, N - forgetCursor);
+            std::fill_n(buffer.begin() + static_cast<std::ptrdiff_t>(forgetCursor), run, T {});
+            forgetCursor = Wrap(forgetCursor + run);
+            n -= run;
+        }
+        return budget;
+    }
+
+    bool Forgetting() const noexcept { return forgetLeft > 0; }
 
     void Push(T value) noexcept
     {
@@ -63,6 +100,10 @@ public:
 private:
     // Every index handed in is below 2N.
     static std::size_t Wrap(std::size_t i) noexcept { return i >= N ? i - N : i; }
+
+    std::size_t forgetCursor = 0;  // the newest sample still to zero; the rest lie above it
+    std::size_t forgetLeft = 0;    // samples still to zero, 0 when nothing is being forgotten
+    std::uint64_t forgetMark = 0;  // the write position at the last ForgetSome
 };
 
 using Line = DelayLine<float, kLineLength>;

@@ -29,7 +29,13 @@ void DigitalDelay::Init(float rate)
 
 void DigitalDelay::Reset()
 {
+    Forget();
     lines.Clear();
+}
+
+void DigitalDelay::Forget()
+{
+    lines.Forget();
     tone[0].Reset();
     tone[1].Reset();
 }

@@ -51,7 +51,8 @@ void GranularDelay::Init(float rate)
     ClearGrains(channels[0], kLeftFirstCountdown);
     ClearGrains(channels[1], kRightFirstCountdown);
     targetTime = smoothedTime = 0.4f * rate;
-    glide = GlideCoef(rate);
+    glide.SetCoef(GlideCoef(rate));
+    glide.Restart();
     feedback = 0.35f;
     grainSize = 0.12f * rate;
     spray = 0.25f;
@@ -65,14 +66,24 @@ void GranularDelay::Init(float rate)
 
 void GranularDelay::Reset()
 {
+    Forget();
     lines.Clear();
+}
+
+void GranularDelay::Forget()
+{
+    lines.Forget();
     channels[0].tone.Reset();
     channels[1].tone.Reset();
     ClearGrains(channels[0], kLeftFirstCountdown);
     ClearGrains(channels[1], kRightFirstCountdown);
 }
 
-void GranularDelay::SetTimeMs(float ms) { targetTime = Clamp(ms, 20.0f, 2000.0f) * 0.001f * sampleRate; }
+void GranularDelay::SetTimeMs(float ms)
+{
+    targetTime = Clamp(ms, 20.0f, 2000.0f) * 0.001f * sampleRate;
+    glide.Restart();
+}
 
 void GranularDelay::SetFeedback(float v) { feedback = Clamp01(v) * 1.05f; }
 
@@ -163,7 +174,7 @@ float GranularDelay::PlayGrains(Channel& c, const Line& line)
 
 void GranularDelay::Process(float inL, float inR, float& outL, float& outR)
 {
-    smoothedTime += (targetTime - smoothedTime) * glide;
+    smoothedTime = glide.Step(smoothedTime, targetTime);
 
     float y[2];
     float fb[2];

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Glide.h"
 #include "OnePole.h"
 #include "StereoLine.h"
 
@@ -37,6 +38,9 @@ public:
 
     void Init(float sampleRate);
     void Reset();
+    // As Reset, but the lines are cleared a chunk at a time by ForgetSome (see DelayLine::Forget).
+    void Forget();
+    std::size_t ForgetSome(std::size_t budget) { return lines.ForgetSome(budget); }
 
     void SetTimeMs(float ms);
     void SetFeedback(float v);
@@ -51,7 +55,7 @@ public:
     void Process(float inL, float inR, float& outL, float& outR);
     void WriteDry(float inL, float inR)
     {
-        smoothedTime += (targetTime - smoothedTime) * glide;
+        smoothedTime = glide.Step(smoothedTime, targetTime);
         lines.PushRaw(inL, inR);
     }
 
@@ -71,7 +75,7 @@ private:
     float sampleRate = 48000.0f;
     float targetTime = 0.0f;    // samples
     float smoothedTime = 0.0f;  // samples
-    float glide = 0.0f;
+    QueltCore_DSP::Glide glide;
     float feedback = 0.35f;
     float grainSize = 0.0f;     // samples
     float spray = 0.25f;

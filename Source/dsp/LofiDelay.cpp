@@ -39,7 +39,13 @@ void LofiDelay::Init(float rate)
 
 void LofiDelay::Reset()
 {
+    Forget();
     lines.Clear();
+}
+
+void LofiDelay::Forget()
+{
+    lines.Forget();
     tone[0].Reset();
     tone[1].Reset();
     hold[0] = { 0.0f, kLeftHoldPhase };

@@ -30,7 +30,13 @@ void MultitapDelay::Init(float rate)
 
 void MultitapDelay::Reset()
 {
+    Forget();
     lines.Clear();
+}
+
+void MultitapDelay::Forget()
+{
+    lines.Forget();
     tone.Reset();
 }
 

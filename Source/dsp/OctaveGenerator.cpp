@@ -25,6 +25,14 @@ void OctaveGenerator::Init(float decimatedRate)
     downSum = 0.0f;
 }
 
+void OctaveGenerator::Clear() noexcept
+{
+    for (auto& band : bands)
+        band.ClearState();
+    upSum = 0.0f;
+    downSum = 0.0f;
+}
+
 void OctaveGenerator::Update(float x, std::int32_t mode) noexcept
 {
     upSum = 0.0f;

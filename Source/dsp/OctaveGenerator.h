@@ -20,6 +20,9 @@ struct OctaveGenerator
     // Designs every band at the decimated rate and clears the bank.
     void Init(float decimatedRate);
 
+    // Clears every band's state and both sums; the designs stay.
+    void Clear() noexcept;
+
     // One decimated sample through every band. Mode 0 leaves the octave-down voice in downSum,
     // mode 1 (or above) the octave-up voice in upSum; a mode below 0 leaves both silent.
     void Update(float x, std::int32_t mode) noexcept;

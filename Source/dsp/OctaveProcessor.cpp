@@ -12,13 +12,7 @@ void OctaveProcessor::Init(float rate)
     sampleRate = rate;
     generator.Init(rate / kFrame);
     smoothCoef = std::exp(-31415.928f / rate); // pole of a 5 kHz one-pole
-    decimator.Clear();
-    fbDecimator.Clear();
-    interpolator.Clear();
-    smoothState = 0.0f;
-    for (int j = 0; j < kFrame; ++j)
-        monoIn[j] = leftIn[j] = rightIn[j] = fbIn[j] = leftOut[j] = rightOut[j] = 0.0f;
-    framePos = 0;
+    Clear();
     enabled = false;
 }
 
@@ -27,6 +21,18 @@ void OctaveProcessor::ClearFeedbackSide() noexcept
     fbDecimator.Clear();
     for (auto& v : fbIn)
         v = 0.0f;
+}
+
+void OctaveProcessor::Clear() noexcept
+{
+    generator.Clear();
+    decimator.Clear();
+    interpolator.Clear();
+    ClearFeedbackSide();
+    smoothState = 0.0f;
+    for (int j = 0; j < kFrame; ++j)
+        monoIn[j] = voice[j] = 0.0f;
+    framePos = 0;
 }
 
 void OctaveProcessor::Process(float inL, float inR, float fb, float& outL, float& outR) noexcept
@@ -40,15 +46,14 @@ void OctaveProcessor::Process(float inL, float inR, float fb, float& outL, float
 
     const std::int32_t k = framePos;
     monoIn[k] = 0.5f * (inL + inR);
-    leftIn[k] = inL;
-    rightIn[k] = inR;
     fbIn[k] = fb;
     if (k == kFrame - 1)
         RunFrame();
 
     framePos = k < kFrame - 1 ? k + 1 : 0;
-    outL = leftOut[framePos];
-    outR = rightOut[framePos];
+    const float v = voice[framePos];
+    outL = dry * inL + level * v;
+    outR = dry * inR + level * v;
 }
 
 void OctaveProcessor::RunFrame() noexcept
@@ -67,8 +72,7 @@ void OctaveProcessor::RunFrame() noexcept
     for (int j = 0; j < kFrame; ++j)
     {
         s = (1.0f - smoothCoef) * y[j] + smoothCoef * s;
-        leftOut[j] = dry * leftIn[j] + level * s;
-        rightOut[j] = dry * rightIn[j] + level * s;
+        voice[j] = s;
     }
     smoothState = s;
 }

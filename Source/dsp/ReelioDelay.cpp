@@ -31,7 +31,13 @@ void ReelioDelay::Init(float rate)
 
 void ReelioDelay::Reset()
 {
+    Forget();
     lines.Clear();
+}
+
+void ReelioDelay::Forget()
+{
+    lines.Forget();
     path[0].Reset();
     path[1].Reset();
     reverseRead[0].Restart();

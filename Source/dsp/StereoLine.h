@@ -17,6 +17,17 @@ struct StereoLine
         channel[1].Clear();
     }
 
+    // Both lines forgotten a chunk at a time (see DelayLine::Forget).
+    void Forget() noexcept
+    {
+        channel[0].Forget();
+        channel[1].Forget();
+    }
+
+    std::size_t ForgetSome(std::size_t budget) noexcept { return channel[1].ForgetSome(channel[0].ForgetSome(budget)); }
+
+    bool Forgetting() const noexcept { return channel[0].Forgetting() || channel[1].Forgetting(); }
+
     // An inaudible algorithm keeps its lines current with the raw input.
     void PushRaw(float inL, float inR) noexcept
     {

@@ -41,7 +41,13 @@ void SwellDelay::Init(float rate)
 
 void SwellDelay::Reset()
 {
+    Forget();
     lines.Clear();
+}
+
+void SwellDelay::Forget()
+{
+    lines.Forget();
     for (int ch = 0; ch < 2; ++ch)
     {
         tone[ch].Reset();

@@ -16,6 +16,9 @@ class SwellDelay
 public:
     void Init(float sampleRate);
     void Reset();
+    // As Reset, but the lines are cleared a chunk at a time by ForgetSome (see DelayLine::Forget).
+    void Forget();
+    std::size_t ForgetSome(std::size_t budget) { return lines.ForgetSome(budget); }
 
     void SetTimeMs(float ms, bool immediate) { time.SetTarget(ms, immediate); }
     void SetFeedback(float v);

@@ -216,11 +216,14 @@ struct TapePath
         return sat.Process(x, satAmount, c.threshold, c.drive, c.makeup);
     }
 
+    // The tone filter runs on while it is left out of the path, so that bringing the knob back
+    // finds it in step with the signal instead of replaying a stale state.
     float Play(float y, float toneValue, float toneGain) noexcept
     {
         y = playback.Process(y);
+        const float toned = tone.Process(y);
         if (toneValue > kToneBypass)
-            y = tone.Process(y) * toneGain;
+            y = toned * toneGain;
         last = y;
         return y;
     }

@@ -14,7 +14,8 @@ void DelayTime::Init(float rate, float initialSamples) noexcept
     heads.timeA = heads.timeB = heads.target = initialSamples;
     heads.fadeStep = 1.0f / (0.04f * rate);
     timeNow = requested = initialSamples;
-    glide = GlideCoef(rate);
+    glide.SetCoef(GlideCoef(rate));
+    glide.Restart();
 }
 
 void DelayTime::SetTarget(float ms, bool immediate) noexcept
@@ -22,6 +23,7 @@ void DelayTime::SetTarget(float ms, bool immediate) noexcept
     const float t = Clamp(ms, 20.0f, 2000.0f) * 0.001f * sampleRate;
     requested = t;
     heads.target = t;
+    glide.Restart();
 
     if (! immediate || ! gTimeCut)
         return;

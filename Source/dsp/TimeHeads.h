@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "DelayLine.h"
+#include "Glide.h"
 
 namespace QueltCore_DSP
 {
@@ -43,7 +44,7 @@ public:
 
 private:
     TimeHeads heads;
-    float glide = 0.0f;
+    Glide glide;
     float timeNow = 0.0f;
     float requested = 0.0f;
     float sampleRate = 48000.0f;
@@ -60,17 +61,18 @@ inline void DelayTime::Advance() noexcept
             heads.timeA = heads.timeB;
             heads.gainA = 1.0f;
             heads.gainB = 0.0f;
+            glide.Restart();
         }
         else
         {
             heads.gainB = std::sqrt(heads.fade);
             heads.gainA = std::sqrt(1.0f - heads.fade);
-            heads.timeB += (heads.target - heads.timeB) * glide;
+            heads.timeB += (heads.target - heads.timeB) * glide.Coef();
         }
     }
     else
     {
-        heads.timeA += (heads.target - heads.timeA) * glide;
+        heads.timeA = glide.Step(heads.timeA, heads.target);
     }
 
     timeNow = heads.fade < 1.0f ? heads.timeB : heads.timeA;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Ramp.h"
 #include "VexilSlot.h"
 
 namespace vexildelay
@@ -16,13 +17,21 @@ struct PanGains
 };
 
 // The two slots in parallel or in series, their pans, the master level, and the master bypass
-// with optional spillover of the tails of switched-off slots.
+// with optional spillover of tails.
+//
+// In parallel both slots get the input and each slot's dry part counts half, so the input
+// reaches the output once; in series slot B gets slot A's panned output. Under master bypass the
+// input passes at unity and the slots take no new input: with spillover on, their echoes ring on
+// and drain away within the spillover tail time, and fade back in over the fade-in time on
+// release; with spillover off they stop. The master level, the routing and the bypass move over
+// short ramps, so no change steps the output.
 class VexilEngine
 {
 public:
     VexilEngine();
 
     void Init(float sampleRate);
+    // The two times are the spillover fade-in (5 to 1000 ms) and tail drain (500 to 10000 ms).
     void SetSpillover(bool on, float fadeInMs, float tailMs);
     void Process(float inL, float inR, float& outL, float& outR);
 
@@ -38,13 +47,26 @@ public:
     float masterLevel = 1.0f;   // linear, 0..2
 
 private:
-    void ProcessBypassed(float inL, float inR, float& outL, float& outR);
+    void FollowSettings();
+    void HoldTailsUnderBypass();
 
     float sampleRate = 48000.0f;
     bool spillover = true;
+    float spillFadeInMs = 80.0f;
+    float spillTailMs = 800.0f;
     VexilSlot slotA, slotB;
     float panA = 0.5f, panB = 0.5f;
     PanGains gainsA, gainsB;
+
+    QueltCore_DSP::Ramp master;   // the master level heard
+    QueltCore_DSP::Ramp series;   // 0 parallel, 1 series
+    QueltCore_DSP::Ramp engaged;  // 1 playing, 0 bypassed
+    bool bypassed = false;
+    float seenLevel = 1.0f;       // the settings as last followed
+    int seenRouting = 0;
+    int levelRampSamples = 960;   // 20 ms
+    int bypassRampSamples = 240;  // 5 ms
+    bool fresh = true;            // Init ran and nothing has been played since
 };
 
 } // namespace vexildelay

@@ -6,13 +6,22 @@
 
 namespace vexildelay
 {
+using QueltCore_DSP::Clamp01;
 
 void VexilSlot::Init(float rate)
 {
     sampleRate = rate;
+    rampSamples = static_cast<int>(0.02f * rate + 0.5f);
     delay.Init(rate);
     octave.Init(rate);
     octFeedbackSample = 0.0f;
+    on.Reset(1.0f);
+    octaveOn.Reset(0.0f);
+    octaveLevel.Reset(octave.level);
+    octaveDry.Reset(octave.dry);
+    octaveFeedback.Reset(octave.feedbackGain);
+    fresh = true;
+    octaveSilent = false;
     // Everything was just reset: push the whole stored record again.
     PushParams(params);
 }
@@ -57,39 +66,123 @@ void VexilSlot::PushParams(const SlotParams& p)
     delay.SetFilter(p.filter);
     delay.SetOutput(p.output);
 
-    // A voice switched off forgets the repeats it was shifting, so switching it on again does not
-    // replay a stale burst; its bands and the dry frame are kept.
-    if (! p.octEnabled && octave.enabled)
-        octave.ClearFeedbackSide();
-    octave.enabled = p.octEnabled;
+    const int ramp = fresh ? 0 : rampSamples;
+
+    // A slot coming on from fully off starts its voice from silence, not from what it held.
+    const bool wasOff = on.Value() <= 0.0f && ! on.Moving();
+    on.SetTarget(p.enabled ? 1.0f : 0.0f, ramp);
+    if (p.enabled && wasOff)
+    {
+        octave.Clear();
+        octFeedbackSample = 0.0f;
+    }
+
     octave.mode = p.octMode > 0 ? 1 : 0;
-    octave.level = QueltCore_DSP::Clamp01(p.octLevel);
-    octave.dry = QueltCore_DSP::Clamp01(p.octDry);
-    octave.feedbackGain = 1.5f * QueltCore_DSP::Clamp01(p.octFeedback);
+    octaveLevel.SetTarget(Clamp01(p.octLevel), ramp);
+    octaveDry.SetTarget(Clamp01(p.octDry), ramp);
+    octaveFeedback.SetTarget(1.5f * Clamp01(p.octFeedback), ramp);
+    octave.level = octaveLevel.Value();
+    octave.dry = octaveDry.Value();
+    octave.feedbackGain = octaveFeedback.Value();
+
+    // A voice switched on starts from silence instead of replaying what it held when it went off;
+    // one switched off fades out and stops once it is silent (see Process).
+    if (p.octEnabled && ! octave.enabled)
+    {
+        octave.Clear();
+        octave.enabled = true;
+    }
+    octaveOn.SetTarget(p.octEnabled ? 1.0f : 0.0f, ramp);
+    if (! p.octEnabled && ! octaveOn.Moving())
+        octave.enabled = false;
 }
 
-void VexilSlot::Process(float inL, float inR, float& outL, float& outR)
+// The voice reads its settings directly; while a ramp moves they follow it sample by sample.
+void VexilSlot::FollowOctaveSettings()
 {
-    if (! params.enabled)
+    octave.level = octaveLevel.Next();
+    octave.dry = octaveDry.Next();
+    octave.feedbackGain = octaveFeedback.Next();
+}
+
+void VexilSlot::Process(float inL, float inR, float dryShare, float& outL, float& outR)
+{
+    fresh = false;
+    const float a = on.Next();
+    if (a <= 0.0f)
     {
+        // Off: the input passes, plus the ring-out tail while it lasts.
         float tailL = 0.0f, tailR = 0.0f;
         if (delay.BypassTailCount() > 0)
             delay.ProcessBypassTail(tailL, tailR);
-        outL = inL + tailL;
-        outR = inR + tailR;
+        else
+            delay.Idle();
+        outL = inL * dryShare + tailL;
+        outR = inR * dryShare + tailR;
+        octFeedbackSample = 0.0f;
+        return;
+    }
+
+    // Forgotten lines (a drain under master bypass ended) and silence coming in: nothing to play
+    // and nothing to keep running; the voice forgets what it held too.
+    if (delay.Silent() && inL == 0.0f && inR == 0.0f && a >= 1.0f && ! octaveOn.Moving())
+    {
+        if (! octaveSilent)
+        {
+            octave.Clear();
+            octaveSilent = true;
+        }
+        delay.Idle();
+        outL = outR = 0.0f;
         octFeedbackSample = 0.0f;
         return;
     }
 
     float xL = inL, xR = inR;
-    if (params.octEnabled)
-        octave.Process(inL, inR, octFeedbackSample, xL, xR);
-    delay.Process(xL, xR, outL, outR);
+    if (octave.enabled)
+    {
+        octaveSilent = false;
+        if (octaveLevel.Moving() || octaveDry.Moving() || octaveFeedback.Moving())
+            FollowOctaveSettings();
+        float vL, vR;
+        octave.Process(inL, inR, octFeedbackSample, vL, vR);
+        const float share = octaveOn.Next();
+        if (share >= 1.0f)
+        {
+            xL = vL;
+            xR = vR;
+        }
+        else
+        {
+            xL = inL + (vL - inL) * share;
+            xR = inR + (vR - inR) * share;
+            if (share <= 0.0f)
+                octave.enabled = false;
+        }
+    }
 
-    // The wet share of this sample, measured against what the delay was fed, is shifted again by
-    // the next sample's octave voice.
-    const float g = delay.DryGain();
-    octFeedbackSample = ((outL - g * xL) + (outR - g * xR)) * 0.5f;
+    if (a >= 1.0f)
+    {
+        delay.Process(xL, xR, dryShare, outL, outR);
+        // The wet share of this sample, measured against what the delay was fed, is shifted again
+        // by the next sample's octave voice.
+        const float g = delay.DryGain() * dryShare;
+        octFeedbackSample = ((outL - g * xL) + (outR - g * xR)) * 0.5f;
+    }
+    else
+    {
+        // Switching on or off: the delay's input fades in or out (so no step is recorded), and the
+        // dry path crosses over between the plain input and the slot's own dry signal.
+        float wetL, wetR;
+        if (params.enabled)
+            delay.ProcessWetPart(xL * a, xR * a, wetL, wetR);
+        else
+            delay.ProcessBypassTail(xL * a, xR * a, wetL, wetR);
+        const float g = delay.DryGain() * a;
+        outL = dryShare * (inL * (1.0f - a) + xL * g) + wetL;
+        outR = dryShare * (inR * (1.0f - a) + xR * g) + wetR;
+        octFeedbackSample = (wetL + wetR) * 0.5f;
+    }
 }
 
 } // namespace vexildelay

@@ -2,19 +2,24 @@
 
 #include "DelayEngine.h"
 #include "OctaveProcessor.h"
+#include "Ramp.h"
 #include "SlotParams.h"
 
 namespace vexildelay
 {
 
 // One delay slot: the octave voice ahead of the algorithm host, the on/off switch with its
-// ring-out tail, and the octave feedback send.
+// ring-out tail, and the octave feedback send. Switching the slot or its octave voice on or off,
+// and the octave levels, move over 20 ms.
 class VexilSlot
 {
 public:
     void Init(float sampleRate);
     void UpdateParams(const SlotParams& p);
-    void Process(float inL, float inR, float& outL, float& outR);
+
+    void Process(float inL, float inR, float& outL, float& outR) { Process(inL, inR, 1.0f, outL, outR); }
+    // dryShare scales the slot's dry part, including the input a switched-off slot passes.
+    void Process(float inL, float inR, float dryShare, float& outL, float& outR);
 
     const SlotParams& Params() const { return params; }
     DelayEngine& Delay() { return delay; }
@@ -24,12 +29,22 @@ public:
 
 private:
     void PushParams(const SlotParams& p);
+    void FollowOctaveSettings();
 
     float sampleRate = 48000.0f;
     SlotParams params;
     DelayEngine delay;
     orvikoctave::OctaveProcessor octave;
     float octFeedbackSample = 0.0f;
+
+    QueltCore_DSP::Ramp on;           // 1 switched on, 0 off
+    QueltCore_DSP::Ramp octaveOn;     // the octave voice's share of what the delay hears
+    QueltCore_DSP::Ramp octaveLevel;
+    QueltCore_DSP::Ramp octaveDry;
+    QueltCore_DSP::Ramp octaveFeedback;
+    int rampSamples = 960;            // 20 ms
+    bool fresh = true;                // Init ran and nothing has been played since
+    bool octaveSilent = false;        // the voice was cleared for silence and has not run since
 };
 
 } // namespace vexildelay

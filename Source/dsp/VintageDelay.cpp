@@ -33,7 +33,13 @@ void VintageDelay::Init(float rate)
 
 void VintageDelay::Reset()
 {
+    Forget();
     lines.Clear();
+}
+
+void VintageDelay::Forget()
+{
+    lines.Forget();
     path[0].Reset();
     path[1].Reset();
     control = tape::ControlClock {};

@@ -20,6 +20,9 @@ public:
 
     void Init(float sampleRate);
     void Reset();
+    // As Reset, but the lines are cleared a chunk at a time by ForgetSome (see DelayLine::Forget).
+    void Forget();
+    std::size_t ForgetSome(std::size_t budget) { return lines.ForgetSome(budget); }
 
     void SetTimeMs(float ms, bool immediate) { timeA.SetTarget(ms, immediate); }
     void SetTimeBMs(float ms, bool immediate) { timeB.SetTarget(ms, immediate); }

@@ -33,13 +33,15 @@ std::unique_ptr<DelayEngine> makeEngine(int algo, float tail)
     return e;
 }
 
-std::vector<float> play(DelayEngine& e, const std::vector<float>& in, int switchTo = -1)
+std::vector<float> play(DelayEngine& e, const std::vector<float>& in, int switchTo = -1, int thenAfter = 0, int thenTo = -1)
 {
     std::vector<float> out(in.size());
     for (size_t n = 0; n < in.size(); ++n)
     {
         if (switchTo >= 0 && static_cast<int>(n) == kSwitchAt)
             e.SetAlgo(static_cast<DelayEngine::Algo>(switchTo));
+        if (thenTo >= 0 && static_cast<int>(n) == kSwitchAt + thenAfter)
+            e.SetAlgo(static_cast<DelayEngine::Algo>(thenTo));
         float r;
         e.Process(in[n], in[n], out[n], r);
     }
@@ -85,5 +87,39 @@ TEST(AlgorithmSwitch, CrossFadeIsNoSteeperThanTheSignalsItJoins)
                 const float allowed = 1.1f * (ownStep[from] + ownStep[to]) + 0.03f * (ownPeak[from] + ownPeak[to]);
                 EXPECT_LE(largestStep(y, begin, end), allowed) << "from " << from << " to " << to << " tail " << tail;
             }
+    }
+}
+
+// A second change while the first is still under way (quick preset changes, a change taken back)
+// must not drop an algorithm that is still heard: whatever loses its place fades out from where
+// it is, and an algorithm coming back starts from the level it is heard at.
+TEST(AlgorithmSwitch, AChangeDuringAnotherDropsNothingAtFullLevel)
+{
+    struct Case { int from, via, to, gapMs; float tail; };
+    const Case cases[] = {
+        { 0, 5, 2, 50, 0.5f },  // the old one still ringing when the next change comes
+        { 0, 5, 2, 20, 0.5f },
+        { 0, 5, 2, 20, 0.0f },  // inside the 40 ms cross-fade
+        { 1, 6, 1, 20, 0.0f },  // taken back inside the cross-fade
+        { 1, 6, 1, 20, 0.5f },
+        { 1, 6, 1, 50, 0.5f },  // taken back while the old one rings
+        { 7, 3, 8, 10, 0.5f },
+    };
+    const auto in = sine(kSwitchAt + 9600, 150.0f, kRate, 0.5f);
+    const int begin = kSwitchAt - 1, end = kSwitchAt + 4800;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.from << " > " << c.via << " > " << c.to << " after " << c.gapMs
+                                        << " ms, tail " << c.tail);
+        float allowed = 0.0f;
+        for (int algo : { c.from, c.via, c.to })
+        {
+            auto alone = makeEngine(algo, c.tail);
+            const auto out = play(*alone, in);
+            allowed += 1.1f * largestStep(out, begin, end) + 0.03f * maxAbs(out, static_cast<size_t>(begin), static_cast<size_t>(end));
+        }
+        auto switched = makeEngine(c.from, c.tail);
+        const auto y = play(*switched, in, c.via, c.gapMs * 48, c.to);
+        EXPECT_LE(largestStep(y, begin, end), allowed);
     }
 }

@@ -37,6 +37,19 @@ float echoGain(BandDelay& band, float freq)
     return maxAbs(outL, 38400) / amp;
 }
 
+// Frequency, resonance, sweep, tone, time (20 ms or 400 ms), reverse and ping-pong at the ends
+// that bits 0 to 6 of combo pick.
+void setKnobEnds(BandDelay& band, unsigned combo)
+{
+    band.SetModRate(knobEnd(combo, 0));
+    band.SetModDepth(knobEnd(combo, 1));
+    band.SetSweep(knobEnd(combo, 2));
+    band.SetTone(knobEnd(combo, 3));
+    band.SetTimeMs(switchOn(combo, 4) ? 20.0f : 400.0f, true);
+    band.SetReverse(switchOn(combo, 5));
+    band.SetPingPong(switchOn(combo, 6));
+}
+
 // The band centre after every sample.
 std::vector<float> centreTrace(BandDelay& band, std::size_t samples)
 {
@@ -59,17 +72,23 @@ struct BandCase
     float freqKnob;
     float resoKnob;
     float centreHz;
-    float resonance;
+    float centreGain;
 };
 
-TEST(BandFilter, AtTheCentreTheEchoGainIsTheResonanceTimesItsRoot)
+TEST(BandFilter, AtTheCentreTheEchoGainIsTheResonanceTimesItsRootUpToUnity)
 {
+    // The band-pass peaks at the resonance x and the output is scaled by sqrt(x) on top, as long
+    // as that does not lift the band above the input's level; past that point the resonance only
+    // narrows the band.
+    const auto lifted = [](float reso) { const float x = 0.5f * std::pow(24.0f, reso); return x * std::sqrt(x); };
     const BandCase cases[] = {
-        { 0.0f, 0.0f, 100.0f, 0.5f },   // broad and attenuated
-        { 0.0f, 1.0f, 100.0f, 12.0f },  // narrow and loud
-        { 1.0f, 0.0f, 5000.0f, 0.5f },
-        { 1.0f, 1.0f, 5000.0f, 12.0f },
-        { 0.5f, 0.5f, 707.10678f, 2.4494898f },
+        { 0.0f, 0.0f, 100.0f, lifted(0.0f) },           // broad and attenuated: 0.354
+        { 0.25f, 0.2f, 265.91483f, lifted(0.2f) },      // the default knobs: 0.917
+        { 0.5f, 0.2f, 707.10678f, lifted(0.2f) },
+        { 0.5f, 0.0f, 707.10678f, lifted(0.0f) },
+        { 0.0f, 1.0f, 100.0f, 1.0f },                   // narrow, at the input's level
+        { 0.5f, 0.5f, 707.10678f, 1.0f },
+        { 0.5f, 1.0f, 707.10678f, 1.0f },
     };
     for (const auto& c : cases)
     {
@@ -83,16 +102,60 @@ TEST(BandFilter, AtTheCentreTheEchoGainIsTheResonanceTimesItsRoot)
             band->SetModDepth(c.resoKnob);
             gains[k] = echoGain(*band, freqs[k]);
         }
-        // The band-pass peaks at the resonance x; the output is scaled by sqrt(x) on top.
-        EXPECT_NEAR(gains[0], c.resonance * std::sqrt(c.resonance), 0.01f * c.resonance * std::sqrt(c.resonance));
-        // The narrow band drops by far more than a factor of 10 an octave away. (The broad one
-        // rises towards Nyquist at high centres, so only the narrow band is checked.)
-        if (c.resonance > 10.0f)
+        EXPECT_NEAR(gains[0], c.centreGain, 0.01f * c.centreGain);
+        if (c.resoKnob == 1.0f)
         {
+            // The narrow band drops by far more than a factor of 10 an octave away.
             EXPECT_LT(gains[1], 0.1f * gains[0]);
             EXPECT_LT(gains[2], 0.1f * gains[0]);
         }
     }
+}
+
+TEST(BandFilter, NoSettingLiftsASineAboveItsOwnLevel)
+{
+    // Wherever the band sits, however resonant, and wherever the sine falls (the broad band rises
+    // towards Nyquist at high centres, the narrow one rings at its centre), the echo is never
+    // louder than the input.
+    for (float freqKnob : { 0.0f, 0.5f, 0.8f, 1.0f })
+        for (float resoKnob : { 0.0f, 0.2f, 0.5f, 1.0f })
+        {
+            float loudest = 0.0f, at = 0.0f;
+            for (float hz = 40.0f; hz < 21000.0f; hz *= 1.25f)
+            {
+                auto band = makeBand();
+                band->SetModRate(freqKnob);
+                band->SetModDepth(resoKnob);
+                const float gain = echoGain(*band, hz);
+                if (gain > loudest)
+                {
+                    loudest = gain;
+                    at = hz;
+                }
+            }
+            EXPECT_LE(loudest, 1.001f) << "freq " << freqKnob << ", reso " << resoKnob << " at " << at << " Hz";
+        }
+}
+
+TEST(BandFilter, TheWetPeakStaysWithin12DbOfTheInputsPeak)
+{
+    // A loud sine at the band centre, every knob at either end, feedback off and full (bit 7):
+    // at RESO 1 a -6 dBFS sine used to come out near +26 dBFS.
+    auto band = std::make_unique<BandDelay>();
+    for (float amp : { 0.5f, 0.9f })
+        for (unsigned combo = 0; combo < 256; ++combo)
+        {
+            SCOPED_TRACE(testing::Message() << "amplitude " << amp << ", combination " << combo);
+            band->Init(kRate);
+            setKnobEnds(*band, combo);
+            band->SetFeedback(knobEnd(combo, 7));
+
+            const float centreHz = switchOn(combo, 0) ? 5000.0f : 100.0f;
+            const auto in = sine(96000, centreHz, kRate, amp);
+            std::vector<float> outL, outR;
+            render(*band, in, in, outL, outR);
+            EXPECT_LE(std::max(maxAbs(outL), maxAbs(outR)), 4.0f * amp);
+        }
 }
 
 TEST(BandFilter, AnImpulseRepeatsAsARingAtTheBandFrequency)
@@ -227,26 +290,17 @@ TEST(BandStability, TheFilterRingsDownWhereverTheCentreIsPushedPastWhatItCanTune
 
 TEST(BandStability, StaysFiniteAndBoundedAtFullFeedbackWithEveryKnobAtEitherEnd)
 {
-    // Frequency, resonance, sweep, tone, time (20 ms or 400 ms), reverse, ping-pong.
     auto band = std::make_unique<BandDelay>();
     for (unsigned combo = 0; combo < 128; ++combo)
     {
         SCOPED_TRACE(testing::Message() << "combination " << combo);
         band->Init(kRate);
         band->SetFeedback(1.0f);
-        band->SetModRate(knobEnd(combo, 0));
-        band->SetModDepth(knobEnd(combo, 1));
-        band->SetSweep(knobEnd(combo, 2));
-        band->SetTone(knobEnd(combo, 3));
-        band->SetTimeMs(switchOn(combo, 4) ? 20.0f : 400.0f, true);
-        band->SetReverse(switchOn(combo, 5));
-        band->SetPingPong(switchOn(combo, 6));
+        setKnobEnds(*band, combo);
 
-        // The soft clip holds the line within +/-1, and a read gives at most 1.875 of that (Hermite
-        // overshoot 1.25, two reverse windows 1.5). The filter's impulse response sums to at
-        // most 111 in magnitude at any coefficient it is allowed, band gain included: 208.
+        // Full-scale noise peaks at 1; the wet peak stays within +12 dB of that.
         const float peak = peakOverNoise(*band, 96000);
-        EXPECT_LT(peak, 208.0f);
+        EXPECT_LT(peak, 4.0f);
         EXPECT_GT(peak, 0.01f);
     }
 }

@@ -166,6 +166,44 @@ TEST_F(DelayEngineTest, SwitchedOffSlotPlaysItsTailForTheTailTime)
     EXPECT_EQ(engine->BypassTailCount(), 0);
 }
 
+TEST_F(DelayEngineTest, ATailFadesOutOverItsLast40Ms)
+{
+    // Echoes of a sine, then the slot switched off: the tail rings for the tail time (at least
+    // the 40 ms fade when the tail is 0) and fades out over its last 40 ms instead of stopping.
+    for (float tail : { 0.05f, 0.0f })
+    {
+        SCOPED_TRACE(testing::Message() << "tail " << tail);
+        engine->Init(kRate);
+        engine->SetFeedback(0.9f);
+        engine->SetWetLevel(1.0f);
+        engine->SetDryLevel(0.0f);
+        engine->SetTailTime(tail);
+        const auto in = sine(48000, 200.0f, kRate, 0.5f);
+        std::vector<float> out(in.size());
+        float r;
+        for (std::size_t n = 0; n < in.size(); ++n)
+            engine->Process(in[n], in[n], out[n], r);
+
+        engine->SetActive(false);
+        const int length = std::max(static_cast<int>(tail * 10.0f * kRate), 1920);
+        EXPECT_EQ(engine->BypassTailCount(), length);
+        const std::size_t switchedOff = out.size();
+        out.resize(switchedOff + static_cast<std::size_t>(length) + 100);
+        for (std::size_t n = switchedOff; n < out.size(); ++n)
+            engine->ProcessBypassTail(out[n], r);
+
+        const std::size_t fadeFrom = switchedOff + static_cast<std::size_t>(length) - 1920;
+        const float level = maxAbs(out, fadeFrom - 960, fadeFrom);
+        EXPECT_GT(level, 0.1f);
+        for (std::size_t n = fadeFrom; n < out.size(); ++n)
+        {
+            const float left = static_cast<float>(std::max<long>(static_cast<long>(fadeFrom + 1919 - n), 0));
+            ASSERT_LE(std::fabs(out[n]), 1.1f * level * left / 1920.0f + 1e-6f) << n - switchedOff;
+        }
+        EXPECT_EQ(maxAbs(out, switchedOff + static_cast<std::size_t>(length)), 0.0f);
+    }
+}
+
 TEST_F(DelayEngineTest, WetCornerFrequenciesFollowTheCutKnobs)
 {
     // An impulse echo at exactly 400 ms passes low cut then high cut:
@@ -196,29 +234,97 @@ TEST_F(DelayEngineTest, WetCornerFrequenciesFollowTheCutKnobs)
     }
 }
 
-TEST_F(DelayEngineTest, DuckingActsOnlyOnTheFirstThreeAlgorithms)
+TEST_F(DelayEngineTest, DuckingFollowsTheInputWithItsAttackAndReleaseOnTheFirstThreeAlgorithmsOnly)
 {
-    const auto wetUnderInput = [this](DelayEngine::Algo algo) {
+    // Echoes ringing on, under a burst, silence, a steady input and silence again. The ducked
+    // wet signal over the unducked one is the ducking gain: 1 - amount x clamp(2.5 env), with
+    // env following |inL| + |inR| at 1 - exp(-200 / rate) rising and 1 - exp(-5 / rate) falling.
+    std::vector<float> in(60000, 0.0f);
+    Noise noise(3u);
+    for (std::size_t n = 0; n < 4800; ++n)
+        in[n] = 0.5f * noise.next();
+    std::fill(in.begin() + 24000, in.begin() + 36000, 0.1f);
+
+    std::vector<float> expected(in.size());
+    const float attack = 1.0f - std::exp(-200.0f / kRate), release = 1.0f - std::exp(-5.0f / kRate);
+    float env = 0.0f;
+    for (std::size_t n = 0; n < in.size(); ++n)
+    {
+        const float x = 2.0f * std::fabs(in[n]);
+        env += (x - env) * (x > env ? attack : release);
+        expected[n] = 1.0f - 0.8f * std::min(std::max(2.5f * env, 0.0f), 1.0f);
+    }
+
+    const auto wet = [&](int algo, float duck) {
+        auto e = std::make_unique<DelayEngine>();
+        e->Init(kRate);
+        e->SetTailTime(0.0f);
+        e->SetAlgo(static_cast<DelayEngine::Algo>(algo));
+        e->SetTimeV01(0.35f);
+        e->SetFeedback(0.9f);
+        e->SetFeedbackB(0.9f);
+        e->SetDryLevel(0.0f);
+        e->SetWetLevel(1.0f);
+        e->SetDuck(duck);
+        std::vector<float> out(in.size());
+        float r;
+        for (std::size_t n = 0; n < in.size(); ++n)
+            e->Process(in[n], in[n], out[n], r);
+        return out;
+    };
+    for (int algo = 0; algo < DelayEngine::kNumAlgos; ++algo)
+    {
+        const auto ducked = wet(algo, 0.8f), plain = wet(algo, 0.0f);
+        int compared = 0;
+        for (std::size_t n = 4800; n < in.size(); ++n)
+        {
+            if (std::fabs(plain[n]) < 1e-3f)
+                continue;
+            ++compared;
+            const float gain = algo <= 2 ? expected[n] : 1.0f;
+            ASSERT_NEAR(ducked[n] / plain[n], gain, 1e-3f) << "algorithm " << algo << ", sample " << n;
+        }
+        EXPECT_GT(compared, 20000) << "algorithm " << algo;
+    }
+}
+
+TEST_F(DelayEngineTest, TheRingOutAfterAnAlgorithmChangeLastsTheTailTimeAndEndsWithItsRamp)
+{
+    // Digital rings on a burst as long as its delay, at unity loop gain; nine seconds later (when every other
+    // algorithm's lines hold only silence) the slot changes to Multitap with a 1 s tail. Until
+    // the last 40 ms of the tail the output is exactly the ring as it would have gone on; then it
+    // ramps down, and after the tail nothing is left.
+    const std::size_t switchAt = 432000, tail = 48000;
+    const auto run = [&](bool change) {
         engine->Init(kRate);
-        engine->SetTailTime(0.0f);
-        engine->SetAlgo(algo);
-        engine->SetFeedback(0.0f);
+        engine->SetFeedback(1.0f / 1.05f);
+        engine->SetTone(1.0f);
+        engine->SetModDepth(0.0f);
         engine->SetDryLevel(0.0f);
         engine->SetWetLevel(1.0f);
-        engine->SetDuck(1.0f);
-        float l = 0.0f, r = 0.0f, peak = 0.0f;
-        const auto in = sine(19200 + 4800, 1000.0f, kRate, 0.5f);
-        for (std::size_t n = 0; n < in.size(); ++n)
+        engine->SetTailTime(0.1f);
+        std::vector<float> out(switchAt + tail + 9600);
+        Noise noise(9u);
+        float r;
+        for (std::size_t n = 0; n < out.size(); ++n)
         {
-            engine->Process(in[n], in[n], l, r);
-            if (n > 19200 + 2400)
-                peak = std::max(peak, std::fabs(l));
+            if (change && n == switchAt)
+                engine->SetAlgo(DelayEngine::Multitap);
+            engine->Process(n < 19200 ? 0.5f * noise.next() : 0.0f, 0.0f, out[n], r);
         }
-        return peak;
+        return out;
     };
-
-    EXPECT_LT(wetUnderInput(DelayEngine::Digital), 0.05f);
-    EXPECT_GT(wetUnderInput(DelayEngine::Granular), 0.2f);
+    const auto ringing = run(false), out = run(true);
+    const std::size_t fadeFrom = switchAt + tail - 1920;
+    for (std::size_t n = 0; n < fadeFrom; ++n)
+        ASSERT_EQ(out[n], ringing[n]) << n;
+    EXPECT_GT(maxAbs(ringing, fadeFrom - 4800, fadeFrom), 0.05f);
+    // (The wet filters follow the ramp with a few samples' smoothing.)
+    const float level = maxAbs(ringing, fadeFrom - 4800, fadeFrom);
+    for (std::size_t n = fadeFrom; n < switchAt + tail; ++n)
+        ASSERT_NEAR(out[n], ringing[n] * static_cast<float>(switchAt + tail - 1 - n) / 1920.0f, 0.01f * level) << n - fadeFrom;
+    EXPECT_LT(maxAbs(out, switchAt + tail - 96, switchAt + tail), 0.06f * level);
+    EXPECT_LT(maxAbs(out, switchAt + tail + 4800), 1e-4f * level); // only the low cut settling
 }
 
 TEST_F(DelayEngineTest, DualHeadTapeTrimScalesTheDryPathWhileItPlays)
@@ -241,9 +347,11 @@ TEST_F(DelayEngineTest, DualHeadTapeTrimScalesTheDryPathWhileItPlays)
         EXPECT_NEAR(engine->DryGain(), gain, 1e-3f * gain);
     }
 
-    // Any other algorithm leaves the dry path at the dry level.
+    // Any other algorithm leaves the dry path at the dry level, once the change has faded
+    // through (40 ms).
     engine->SetAlgo(DelayEngine::Reelio);
     engine->SetDryLevel(0.8f);
+    run(1920);
     EXPECT_FLOAT_EQ(engine->DryGain(), 0.8f);
 }
 

@@ -57,3 +57,31 @@ TEST(DelayLine, WritePositionRunsDownwardsAndWraps)
     EXPECT_EQ(line->buffer[0], 1.0f);
     EXPECT_EQ(line->buffer[kLineLength - 1], 2.0f);
 }
+
+TEST(DelayLine, ForgettingClearsWhatWasWrittenAChunkAtATimeAndKeepsWhatComesAfter)
+{
+    // A full line, forgotten while new samples keep arriving: every old sample ends up zero,
+    // every new one is kept, and the whole line takes its length over the budget per call.
+    auto line = std::make_unique<Line>();
+    const int old = static_cast<int>(kLineLength) + 5000; // wrapped once
+    for (int n = 0; n < old; ++n)
+        line->Push(sampleAt(n) + 4.0f); // never zero
+    line->Forget();
+    EXPECT_TRUE(line->Forgetting());
+
+    const std::size_t budget = 4096;
+    int pushed = 0, calls = 0;
+    while (line->Forgetting())
+    {
+        line->Push(sampleAt(pushed) + 4.0f);
+        ++pushed;
+        line->ForgetSome(budget);
+        ASSERT_LT(++calls, 1000);
+    }
+    EXPECT_EQ(calls, static_cast<int>((kLineLength + budget) / (budget + 1)));
+    for (int d = 1; d <= pushed; ++d)
+        ASSERT_EQ(line->ReadInteger(static_cast<std::size_t>(d)), sampleAt(pushed - d) + 4.0f) << d;
+    for (std::size_t d = static_cast<std::size_t>(pushed) + 1; d < kLineLength; ++d)
+        ASSERT_EQ(line->ReadInteger(d), 0.0f) << d;
+    EXPECT_EQ(line->ForgetSome(budget), budget); // nothing left to do
+}

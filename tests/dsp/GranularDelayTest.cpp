@@ -326,6 +326,25 @@ TEST(GranularOutput, TheDelayTimeGlidesWithA30msTimeConstantAndNeverJumps)
     EXPECT_NEAR(g->SmoothedTime(), 9600.0f + 9600.0f / std::exp(1.0f), 10.0f);
 }
 
+TEST(GranularOutput, TheDelayTimeGlideLandsExactlyOnTheTarget)
+{
+    // At 2 s and 192 kHz a plain float glide stops 90 samples short; heard or not, it must arrive.
+    for (bool heard : { true, false })
+    {
+        auto g = makeGranular(192000.0f);
+        g->SetTimeMs(2000.0f);
+        float l, r;
+        for (int n = 0; n < 192000; ++n)
+        {
+            if (heard)
+                g->Process(0.0f, 0.0f, l, r);
+            else
+                g->WriteDry(0.0f, 0.0f);
+        }
+        EXPECT_EQ(g->SmoothedTime(), 384000.0f) << heard;
+    }
+}
+
 TEST(GranularOutput, WriteDryKeepsTheLineCurrentButLeavesTheGrainsWaiting)
 {
     auto g = makeGranular();

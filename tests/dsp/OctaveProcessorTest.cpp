@@ -88,8 +88,10 @@ std::vector<float> noise(std::size_t length, std::uint32_t seed, float amp = 1.0
 
 // --- Latency and pass-through ---------------------------------------------------------------
 
-TEST_F(OctaveProcessorTest, LevelZeroAndDryOneGiveTheInputFiveSamplesLate)
+TEST_F(OctaveProcessorTest, LevelZeroAndDryOneGiveTheInputUndelayed)
 {
+    // The voice plays a whole frame late, but the unshifted input beside it is not held back: a
+    // dry path of its own would comb-filter against every other dry path of the effect.
     octave.level = 0.0f;
     octave.dry = 1.0f;
     const auto inL = noise(600, 1u), inR = noise(600, 2u);
@@ -98,23 +100,18 @@ TEST_F(OctaveProcessorTest, LevelZeroAndDryOneGiveTheInputFiveSamplesLate)
     render(stereo, inL, inR, outL, outR);
 
     // Each channel keeps its own dry signal; the voice is mono, the dry path is not.
-    for (std::size_t n = 0; n < 5; ++n)
-        ASSERT_EQ(outL[n], 0.0f) << n;
-    for (std::size_t n = 5; n < inL.size(); ++n)
-    {
-        ASSERT_EQ(outL[n], inL[n - 5]) << n;
-        ASSERT_EQ(outR[n], inR[n - 5]) << n;
-    }
+    EXPECT_EQ(outL, inL);
+    EXPECT_EQ(outR, inR);
 }
 
-TEST_F(OctaveProcessorTest, ModeBelowZeroSilencesTheVoiceButKeepsTheDelayedDry)
+TEST_F(OctaveProcessorTest, ModeBelowZeroSilencesTheVoiceButKeepsTheDry)
 {
     octave.mode = -1;
     octave.dry = 0.5f;
     const auto in = sine(3000, 440.0f, kRate, 0.5f);
     const auto out = run(in);
-    for (std::size_t n = 5; n < in.size(); ++n)
-        ASSERT_EQ(out[n], 0.5f * in[n - 5]) << n;
+    for (std::size_t n = 0; n < in.size(); ++n)
+        ASSERT_EQ(out[n], 0.5f * in[n]) << n;
 }
 
 TEST_F(OctaveProcessorTest, OffPassesTheInputWithoutDelay)
@@ -155,10 +152,31 @@ TEST_F(OctaveProcessorTest, InitClearsEverythingAndSwitchesOff)
     octave.dry = 1.0f;
     const auto in = impulse(4000, 0, 0.5f);
     const auto out = run(in);
-    // A fresh frame: the impulse 5 samples late, nothing left over from before (the voice itself
-    // only answers after the resampling filters' delay).
+    // Nothing left over from before (the voice itself only answers after the resampling filters'
+    // delay).
     for (std::size_t n = 0; n < 48; ++n)
-        ASSERT_EQ(out[n], n == 5 ? 0.5f : 0.0f) << n;
+        ASSERT_EQ(out[n], n == 0 ? 0.5f : 0.0f) << n;
+}
+
+TEST_F(OctaveProcessorTest, ClearForgetsTheSignalButKeepsTheSettings)
+{
+    octave.dry = 0.5f;
+    octave.feedbackGain = 1.0f;
+    const auto noisy = noise(1003, 7u, 0.5f); // ends mid-frame
+    run(octave, noisy, noisy);
+    octave.Clear();
+
+    OctaveProcessor fresh;
+    fresh.Init(kRate);
+    fresh.enabled = true;
+    fresh.mode = octave.mode;
+    fresh.level = octave.level;
+    fresh.dry = octave.dry;
+    fresh.feedbackGain = octave.feedbackGain;
+
+    const auto in = sine(3000, 330.0f, kRate, 0.4f);
+    const auto fb = sine(3000, 210.0f, kRate, 0.2f);
+    EXPECT_EQ(run(octave, in, fb), run(fresh, in, fb));
 }
 
 // --- The band bank --------------------------------------------------------------------------

@@ -147,6 +147,34 @@ TEST_F(ReelioDelayTest, ToneKnobFullyUpLeavesOnlyTheFixedPlaybackFilter)
         ASSERT_EQ(outL[kDelay + n], fixed.Process(n == 0 ? 1.0f : 0.0f)) << n;
 }
 
+TEST_F(ReelioDelayTest, ToneFilterComesBackIntoThePathWithoutAClick)
+{
+    // Echoes of a sine with the tone filter in the path, then the knob fully up (filter out of the
+    // path) for a second, then the knob down a touch: the filter re-enters in step with the signal.
+    const auto in = sine(static_cast<std::size_t>(2.5f * kRate), 440.0f, kRate, 0.5f);
+    const std::size_t knobUp = 24000, knobBack = 96000;
+    delay->SetTone(0.6f);
+    std::vector<float> out(in.size());
+    float r;
+    for (std::size_t n = 0; n < in.size(); ++n)
+    {
+        if (n == knobUp)
+            delay->SetTone(1.0f);
+        if (n == knobBack)
+            delay->SetTone(0.99f);
+        delay->Process(in[n], in[n], out[n], r);
+    }
+    const auto largestStep = [&out](std::size_t from, std::size_t to) {
+        float m = 0.0f;
+        for (std::size_t n = from; n < to; ++n)
+            m = std::max(m, std::fabs(out[n] - out[n - 1]));
+        return m;
+    };
+    const float own = largestStep(knobBack - 960, knobBack);
+    ASSERT_GT(own, 0.02f); // the echo is playing
+    EXPECT_LT(largestStep(knobBack, knobBack + 960), 1.05f * own);
+}
+
 TEST_F(ReelioDelayTest, FilterAndSaturatorDesignsFollowEvery32Samples)
 {
     const float b0 = delay->ToneFilter(0).b0;

@@ -112,3 +112,32 @@ TEST(DelayTime, LaterJumpDuringAFadeLetsHeadBGlide)
     EXPECT_GT(t.Now(), 24000.0f);
     EXPECT_LT(t.Now(), 38400.0f);
 }
+
+// A float one-pole stalls once its step is below half a float step; the glide must still arrive.
+TEST(DelayTime, GlideLandsExactlyOnItsTarget)
+{
+    struct Case { float rate, fromMs, toMs; };
+    const Case cases[] = {
+        { 48000.0f, 400.0f, 2000.0f },   // used to stop 5.6 samples short
+        { 192000.0f, 400.0f, 2000.0f },  // used to stop 90 samples short
+        { 44100.0f, 2000.0f, 100.0f },
+        { 96000.0f, 20.0f, 1234.5f },
+    };
+    for (const auto& c : cases)
+    {
+        DelayTime t;
+        t.Init(c.rate, c.fromMs * 0.001f * c.rate);
+        t.SetTarget(c.toMs, false);
+        const float target = t.Requested();
+        float previous = t.Now();
+        const int samples = static_cast<int>(c.rate); // 1 s: 33 time constants
+        for (int n = 0; n < samples; ++n)
+        {
+            t.Advance();
+            // Always towards the target, never past it.
+            ASSERT_LE(std::fabs(target - t.Now()), std::fabs(target - previous)) << c.rate << " " << n;
+            previous = t.Now();
+        }
+        EXPECT_EQ(t.Now(), target) << c.rate << " Hz, " << c.fromMs << " to " << c.toMs << " ms";
+    }
+}

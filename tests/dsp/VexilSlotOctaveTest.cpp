@@ -16,6 +16,15 @@ namespace
 {
 constexpr float kRate = 48000.0f;
 
+std::vector<float> noise(std::size_t length, std::uint32_t seed)
+{
+    Noise gen(seed);
+    std::vector<float> x(length);
+    for (auto& v : x)
+        v = 0.5f * gen.next();
+    return x;
+}
+
 // A slot at 48 kHz with the octave voice on, no repeats and no tail.
 class VexilSlotOctaveTest : public ::testing::Test
 {
@@ -66,18 +75,18 @@ protected:
         return out;
     }
 
+    // Plays the 20 ms over which a switch of the slot or its voice moves.
+    void playSwitchRamp()
+    {
+        const auto in = noise(960, 99u);
+        std::vector<float> outL, outR;
+        render(*slot, in, in, outL, outR);
+    }
+
     std::unique_ptr<VexilSlot> slot;
     SlotParams p;
 };
 
-std::vector<float> noise(std::size_t length, std::uint32_t seed)
-{
-    Noise gen(seed);
-    std::vector<float> x(length);
-    for (auto& v : x)
-        v = 0.5f * gen.next();
-    return x;
-}
 } // namespace
 
 // --- Settings -------------------------------------------------------------------------------
@@ -129,29 +138,26 @@ TEST_F(VexilSlotOctaveTest, InitRestartsTheVoiceWithTheSameSettings)
     EXPECT_TRUE(slot->Octave().enabled);
     EXPECT_FLOAT_EQ(slot->Octave().feedbackGain, 0.9f);
 
-    // The frame starts afresh: silence for five samples, then the input.
+    // The voice starts afresh: the input alone, nothing left over from before.
     const auto in = impulse(20, 0, 0.5f);
     render(*slot, in, in, outL, outR);
     for (std::size_t n = 0; n < in.size(); ++n)
-        ASSERT_EQ(outL[n], n == 5 ? 0.5f : 0.0f) << n;
+        ASSERT_EQ(outL[n], n == 0 ? 0.5f : 0.0f) << n;
 }
 
 // --- Where the voice sits -------------------------------------------------------------------
 
-TEST_F(VexilSlotOctaveTest, TheVoiceRunsAheadOfTheDelayAndOffMeansNoDelay)
+TEST_F(VexilSlotOctaveTest, TheVoiceAddsNoDelayToTheDryPath)
 {
-    // Only the dry path of both: the voice's 5-sample frame is all that is left.
+    // Only the dry path of both, with the voice on and off: the input, not a sample late.
     p.wet = 0.0f;
     p.octLevel = 0.0f;
     push();
     const auto inL = noise(500, 2u), inR = noise(500, 3u);
     std::vector<float> outL, outR;
     render(*slot, inL, inR, outL, outR);
-    for (std::size_t n = 5; n < inL.size(); ++n)
-    {
-        ASSERT_EQ(outL[n], inL[n - 5]) << n;
-        ASSERT_EQ(outR[n], inR[n - 5]) << n;
-    }
+    EXPECT_EQ(outL, inL);
+    EXPECT_EQ(outR, inR);
 
     p.octEnabled = false;
     push();
@@ -165,10 +171,12 @@ TEST_F(VexilSlotOctaveTest, ADisabledSlotPassesTheInputAndLeavesTheVoiceAlone)
     std::vector<float> outL, outR;
     const auto warmUp = noise(1001, 4u); // ends mid-frame
     render(*slot, warmUp, warmUp, outL, outR);
-    const OctaveProcessor before = slot->Octave();
 
+    // Once the switch has moved, the slot passes the input and the voice stands still.
     p.enabled = false;
     push();
+    playSwitchRamp();
+    const OctaveProcessor before = slot->Octave();
     const auto inL = noise(700, 5u), inR = noise(700, 6u);
     render(*slot, inL, inR, outL, outR);
     EXPECT_EQ(outL, inL);
@@ -225,33 +233,52 @@ TEST_F(VexilSlotOctaveTest, TheVoiceHearsThePreviousSamplesWetShare)
     EXPECT_NE(probe(slot->Octave()), probe(current));
 }
 
-TEST_F(VexilSlotOctaveTest, SwitchingTheVoiceOffClearsOnlyItsFeedbackSide)
+TEST_F(VexilSlotOctaveTest, SwitchingTheVoiceOnAgainStartsClean)
 {
-    driveWithRepeats(12001); // ends mid-frame, with feedback samples in the frame
-    const OctaveProcessor stale = slot->Octave();
-    OctaveProcessor expected = stale;
-    expected.ClearFeedbackSide();
+    driveWithRepeats(12001); // ends mid-frame, with the bands ringing and feedback in the frame
+    OctaveProcessor stale = slot->Octave();
 
+    // The voice fades out over 20 ms and then stops.
     p.octEnabled = false;
     push();
+    EXPECT_TRUE(slot->Octave().enabled);
+    playSwitchRamp();
     EXPECT_FALSE(slot->Octave().enabled);
-    EXPECT_EQ(probe(slot->Octave()), probe(expected));
-    EXPECT_NE(probe(slot->Octave()), probe(stale));
 
-    // Back on, the voice carries on from there.
+    // Only the voice audible from here on.
+    p.wet = 0.0f;
+    p.octLevel = 1.0f;
+    p.octDry = 0.0f;
+    p.octFeedback = 0.0f;
+    push();
+    playSwitchRamp();
+
+    // Back on, nothing of what the voice held before is heard again: on silence the slot is
+    // silent from the first sample.
     p.octEnabled = true;
     push();
     EXPECT_TRUE(slot->Octave().enabled);
-    EXPECT_EQ(probe(slot->Octave()), probe(expected));
+    const OctaveProcessor switchedOn = slot->Octave();
+    stale.level = switchedOn.level;
+    stale.dry = switchedOn.dry;
+    OctaveProcessor cleared = stale;
+    cleared.Clear();
+    const std::vector<float> silence(4800, 0.0f);
+    std::vector<float> outL, outR;
+    render(*slot, silence, silence, outL, outR);
+    EXPECT_EQ(maxAbs(outL), 0.0f);
+    EXPECT_EQ(maxAbs(outR), 0.0f);
+
+    EXPECT_EQ(probe(switchedOn), probe(cleared));
+    EXPECT_NE(probe(switchedOn), probe(stale));
 }
 
 TEST_F(VexilSlotOctaveTest, OtherChangesKeepTheFeedbackSide)
 {
     driveWithRepeats(12001);
     OctaveProcessor expected = slot->Octave();
-    expected.level = 0.8f;
     p.octLevel = 0.8f;
     p.time = 0.6f;
     push();
-    EXPECT_EQ(probe(slot->Octave()), probe(expected));
+    EXPECT_EQ(probe(slot->Octave()), probe(expected)); // the level only starts to move
 }

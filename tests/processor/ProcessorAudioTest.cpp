@@ -52,6 +52,68 @@ TEST(ProcessorAudio, FirstEchoOfTheDefaultTimeLandsAt100Ms)
     EXPECT_EQ(peakOf(out[1]), 4811u);
 }
 
+TEST(ProcessorAudio, TheDrySignalLeavesAtTheLevelItCameIn)
+{
+    // Inserted with its default settings (parallel, both slots on at dry 1), with a slot or both
+    // switched off, in series and under master bypass: the untouched signal is not raised.
+    struct Case { const char* name; std::vector<std::pair<const char*, float>> settings; };
+    const Case cases[] = {
+        { "defaults", {} },
+        { "slot B off", { { "b_enable", 0.0f } } },
+        { "both slots off", { { "a_enable", 0.0f }, { "b_enable", 0.0f } } },
+        { "series", { { "routing", 1.0f } } },
+        { "master bypass", { { "master_bypass", 1.0f } } },
+    };
+    for (const auto& c : cases)
+    {
+        auto p = makeProcessor();
+        for (const auto& [id, value] : c.settings)
+            p->setParameterValue(id, value);
+        std::vector<float> in(2048, 0.0f);
+        in[0] = 0.5f;
+        const auto out = renderBlocks(*p, { in, in }, 512);
+        EXPECT_FLOAT_EQ(out[0][0], 0.5f) << c.name;
+        EXPECT_FLOAT_EQ(out[1][0], 0.5f) << c.name;
+    }
+}
+
+TEST(ProcessorAudio, EveryAlgorithmSpecificControlChangesWhatItsAlgorithmPlays)
+{
+    // Slot A alone and wet only, a burst on the left input: each control, set to one end and then
+    // the other, must change the echoes (a control that does not reach its algorithm fails).
+    struct Case { int algo; const char* id; float from, to; };
+    const Case cases[] = {
+        { 4, "a_pitch", 0.5f, 1.0f },        { 4, "a_density", 0.0f, 1.0f },
+        { 5, "a_pattern", 0.0f, 1.0f },      { 6, "a_sweep", 0.0f, 1.0f },
+        { 2, "a_saturation", 0.0f, 1.0f },   { 3, "a_feedback_b", 0.0f, 1.0f },
+        { 3, "a_delay_mix", 0.0f, 1.0f },    { 3, "a_filter", 0.0f, 1.0f },
+        { 4, "a_pingpong", 0.0f, 1.0f },     { 4, "a_reverse", 0.0f, 1.0f },
+        { 6, "a_pingpong", 0.0f, 1.0f },     { 6, "a_reverse", 0.0f, 1.0f },
+        { 7, "a_pingpong", 0.0f, 1.0f },     { 7, "a_reverse", 0.0f, 1.0f },
+        { 8, "a_pingpong", 0.0f, 1.0f },     { 8, "a_reverse", 0.0f, 1.0f },
+    };
+    auto burst = noise(72000, 8);
+    std::fill(burst.begin() + 9600, burst.end(), 0.0f);
+    const std::vector<float> silent(burst.size(), 0.0f);
+    for (const auto& c : cases)
+    {
+        const auto play = [&](float value) {
+            auto p = makeProcessor();
+            isolateSlotA(*p);
+            p->setParameterValue("a_algo", static_cast<float>(c.algo));
+            p->setParameterValue("a_feedback", 0.6f);
+            p->setParameterValue(c.id, value);
+            return renderBlocks(*p, { burst, silent }, 512);
+        };
+        const auto a = play(c.from), b = play(c.to);
+        float difference = 0.0f;
+        for (std::size_t ch = 0; ch < 2; ++ch)
+            for (std::size_t n = 0; n < burst.size(); ++n)
+                difference = std::max(difference, std::fabs(a[ch][n] - b[ch][n]));
+        EXPECT_GT(difference, 0.01f) << c.id << " on algorithm " << c.algo;
+    }
+}
+
 TEST(ProcessorAudio, MonoInputFeedsBothSidesOfTheEngine)
 {
     auto mono = makeProcessor(48000.0, 1);

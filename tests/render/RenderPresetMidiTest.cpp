@@ -161,10 +161,12 @@ TEST_F(RenderFixture, MidiEventsActFromTheStartOfTheirBlock)
     const auto peakIn = [&out](int from, int to) {
         return out.audio.getMagnitude(0, from, to - from);
     };
+    // Each level change starts at the first sample of its block and takes 20 ms (960 samples).
     EXPECT_EQ(peakIn(0, 1024), 0.0f) << "before the block holding sample 1500";
-    EXPECT_GT(peakIn(1024, 1100), 0.1f) << "preset 0 from the first sample of that block";
-    EXPECT_GT(peakIn(1100, 2560), 0.1f);
-    EXPECT_EQ(peakIn(2560, 4096), 0.0f) << "CC 7 = 0 from the start of the block holding sample 3000";
+    EXPECT_GT(peakIn(1024, 1025), 0.0f) << "preset 0 from the first sample of that block";
+    EXPECT_GT(peakIn(1984, 2560), 0.1f);
+    EXPECT_LT(out.audio.getSample(0, 2560), out.audio.getSample(0, 2559)) << "CC 7 = 0 from the start of the block holding sample 3000";
+    EXPECT_EQ(peakIn(3520, 4096), 0.0f);
 }
 
 TEST_F(RenderFixture, ProgramChangesRecallTheUserPresetsInTheFolderAndAFifoThereHangsNothing)
@@ -194,6 +196,7 @@ TEST_F(RenderFixture, ProgramChangesRecallTheUserPresetsInTheFolderAndAFifoThere
 
     const auto out = read(juce::File(options.outputPath));
     EXPECT_GT(out.audio.getMagnitude(0, 0, 2048), 0.1f);
-    EXPECT_EQ(out.audio.getMagnitude(0, 2048, 2048), 0.0f) << "program 5 is the only user preset";
+    // The master level recalled by program 5 ramps over 20 ms (960 samples).
+    EXPECT_EQ(out.audio.getMagnitude(0, 3008, 1088), 0.0f) << "program 5 is the only user preset";
     folder.getChildFile("Mute.vexil").deleteFile();
 }
