@@ -109,6 +109,7 @@ bool VexilUpdateChecker::downloadAndInstallAsync()
     }
 
     startWorker(Job::download);
+    return true;
 }
 
 void VexilUpdateChecker::startWorker(Job next)
@@ -117,7 +118,6 @@ void VexilUpdateChecker::startWorker(Job next)
     if (shutdownStop == nullptr)
         shutdownStop = new ShutdownStop(*this);
     startThread();
-    return true;
 }
 
 void VexilUpdateChecker::stopForShutdown()
