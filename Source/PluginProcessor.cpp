@@ -157,6 +157,7 @@ juce::AudioProcessorEditor* VexilAudioProcessor::createEditor()
 
 void VexilAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
+    handOff.announce();   // the tree then holds what MIDI set, too
     const auto state = apvts.copyState();
     const auto xml = state.createXml();
     if (xml == nullptr)
@@ -180,6 +181,10 @@ void VexilAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     const auto xml = getXmlFromBinary(data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName(apvts.state.getType()))
         return;
+
+    // The tree must know what MIDI set before it is replaced: it only writes the parameters
+    // whose stored value differs from what it holds.
+    handOff.announce();
 
     // The preset identity is ours to keep; the parameter tree gets only the parameters. A blob
     // from before the identity was saved has none: its sound is then from no known preset.
@@ -212,8 +217,9 @@ void VexilAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 
 float VexilAudioProcessor::getParameterValue(const juce::String& id) const
 {
-    if (const auto* value = apvts.getRawParameterValue(id))
-        return value->load();
+    // Through the hand-off, which knows a value MIDI set before the tree has heard of it.
+    if (const auto* param = apvts.getParameter(id))
+        return raw(param->getParameterIndex());
     return 0.0f;
 }
 
@@ -306,7 +312,7 @@ void VexilAudioProcessor::setPresetSource(const PresetSource& newSource)
 void VexilAudioProcessor::applyPresetValues(const PresetValues& values)
 {
     for (int i = 0; i < kNumPresetParams; ++i)
-        setPlainValue(*parameters[(size_t) presetParameterIndex(i)], values.plain[(size_t) i]);
+        handOff.setPlain(presetParameterIndex(i), values.plain[(size_t) i]);
 }
 
 bool VexilAudioProcessor::rescanUserPresets(int timeoutMs)

@@ -5,6 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "ParameterHandOff.h"
 #include "ParameterIds.h"
 #include "dsp/VexilEngine.h"
 #include "presets/PresetLibrary.h"
@@ -54,7 +55,8 @@ public:
     void setStateInformation(const void* data, int sizeInBytes) override;
 
     // Plain-value access by parameter ID; unknown IDs read as 0 and are ignored on write, and
-    // so is a value that is not a finite number. Writes notify the host.
+    // so is a value that is not a finite number. Reads see what MIDI set at once; writes notify
+    // the host. Not for the audio thread.
     float getParameterValue(const juce::String& id) const;
     void setParameterValue(const juce::String& id, float plainValue);
 
@@ -88,8 +90,9 @@ public:
     juce::AudioProcessorValueTreeState apvts;
 
 private:
-    // The tree's atomic raw values, looked up once instead of by string on every block.
-    float raw(int index) const { return rawValues[(size_t) index]->load(std::memory_order_relaxed); }
+    // The value a parameter plays: the tree's atomic raw value, looked up once instead of by string
+    // on every block, or the one MIDI set in this or a recent block.
+    float raw(int index) const { return handOff.read(index); }
     float rawSlot(int slot, vexildelay::ParamIds::SlotParam p) const
     {
         return raw(slot * vexildelay::ParamIds::kNumSlotParams + p);
@@ -100,7 +103,8 @@ private:
     }
     vexildelay::SlotParams readSlotParams(int slot) const;
 
-    // Writes without string look-ups, so presets and MIDI can be applied on the audio thread.
+    // Audio thread: writes without string look-ups, locks or notifications (the hand-off tells
+    // the host and the editor later), so presets and MIDI can be applied there.
     void applyPresetValues(const vexildelay::PresetValues& values);
     static void setPlainValue(juce::RangedAudioParameter& param, float plainValue);
 
@@ -113,6 +117,7 @@ private:
     vexildelay::VexilEngine engine;
     std::array<std::atomic<float>*, vexildelay::ParamIds::kNumParams> rawValues {};
     std::array<juce::RangedAudioParameter*, vexildelay::ParamIds::kNumParams> parameters {};
+    ParameterHandOff handOff { parameters, rawValues };
     juce::SharedResourcePointer<vexildelay::PresetLibrary> presetLibrary;
 
     // The preset identity. The audio thread only posts to `recalls`; everything else is guarded
