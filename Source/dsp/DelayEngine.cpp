@@ -35,10 +35,12 @@ void DelayEngine::Init(float rate)
     xfadeStep = 1.0f / (0.04f * rate);
     prevTailCount = 0;
     active = true;
+    pingPong = false;
     tailSamples = 0;
     bypassTailCount = 0;
 
     PushTime(false);
+    PushOneSided();
 }
 
 void DelayEngine::SetAlgo(Algo a)
@@ -126,6 +128,19 @@ void DelayEngine::SetHighCut(float v)
 
 void DelayEngine::SetTailTime(float v) { tailSamples = static_cast<int>(Clamp01(v) * 10.0f * sampleRate); }
 
+void DelayEngine::SetMonoSource(bool on)
+{
+    monoSource = on;
+    PushOneSided();
+}
+
+// The single-head tape spreads a one-sided input over both sides, which would undo the one-sided
+// feed of a mono source's ping-pong.
+void DelayEngine::PushOneSided()
+{
+    tape.SetKeepOneSided(monoSource && pingPong);
+}
+
 void DelayEngine::SetActive(bool on)
 {
     if (on == active)
@@ -143,6 +158,8 @@ void DelayEngine::SetTone(float v) { ForEachAlgo([v](auto& a) { a.SetTone(v); })
 void DelayEngine::SetPingPong(float v)
 {
     const bool on = v > 0.5f;
+    pingPong = on;
+    PushOneSided();
     digital.SetPingPong(on);
     bbd.SetPingPong(on);
     tape.SetPingPong(on);
@@ -243,7 +260,10 @@ void DelayEngine::ProcessWet(float inL, float inR, float& wetL, float& wetR)
 void DelayEngine::Process(float inL, float inR, float& outL, float& outR)
 {
     float wetL, wetR;
-    ProcessWet(inL, inR, wetL, wetR);
+    if (monoSource && pingPong && algo != DualReelio && algo != Multitap)
+        ProcessWet(0.5f * (inL + inR), 0.0f, wetL, wetR);
+    else
+        ProcessWet(inL, inR, wetL, wetR);
     const float dryGain = DryGain();
 
     float duckGain = 1.0f;

@@ -15,6 +15,7 @@ public:
     void Init(float sampleRate);
     void UpdateParams(const SlotParams& p);
     void Process(float inL, float inR, float& outL, float& outR);
+    void SetMonoSource(bool on) { delay.SetMonoSource(on); }
 
     const SlotParams& Params() const { return params; }
     DelayEngine& Delay() { return delay; }
