@@ -51,10 +51,12 @@ void VexilAudioProcessor::releaseResources() {}
 
 bool VexilAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {
+    const auto in = layouts.getMainInputChannelSet();
     const auto out = layouts.getMainOutputChannelSet();
     if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
         return false;
-    return layouts.getMainInputChannelSet() == out;
+    // Mono to mono, stereo to stereo, and a mono track into the stereo image.
+    return in == out || (in == juce::AudioChannelSet::mono() && out == juce::AudioChannelSet::stereo());
 }
 
 SlotParams VexilAudioProcessor::readSlotParams(int slot) const
@@ -137,6 +139,8 @@ void VexilAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
     float* left = buffer.getWritePointer(0);
     float* right = (numChannels > 1) ? buffer.getWritePointer(1) : nullptr;
     const bool stereoIn = numInputs >= 2 && right != nullptr;
+    // A mono input feeds both sides; into a stereo output its ping-pong starts on the left.
+    engine.SetMonoSource(! stereoIn && right != nullptr && numOutputs >= 2);
 
     for (int n = 0; n < numSamples; ++n)
     {

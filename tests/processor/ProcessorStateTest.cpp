@@ -155,7 +155,7 @@ TEST(ProcessorState, DeeplyNestedBlobsDocumentTypeDeclarationsAndBrokenUtf8AreRe
     EXPECT_FLOAT_EQ(processor->getParameterValue("a_time"), 0.9f) << "the same state without those faults is read";
 }
 
-TEST(ProcessorLayouts, MonoToMonoAndStereoToStereoOnly)
+TEST(ProcessorLayouts, MonoToMonoStereoToStereoAndMonoIntoStereo)
 {
     auto processor = makeProcessor();
     using Set = juce::AudioChannelSet;
@@ -163,7 +163,7 @@ TEST(ProcessorLayouts, MonoToMonoAndStereoToStereoOnly)
     const Case cases[] = {
         { Set::stereo(), Set::stereo(), true },
         { Set::mono(), Set::mono(), true },
-        { Set::mono(), Set::stereo(), false },
+        { Set::mono(), Set::stereo(), true },
         { Set::stereo(), Set::mono(), false },
         { Set::create5point1(), Set::create5point1(), false },
         { Set::quadraphonic(), Set::quadraphonic(), false },
