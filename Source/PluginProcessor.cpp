@@ -247,6 +247,8 @@ void VexilAudioProcessor::loadPresetByIndex(int index)
         return;
 
     applyPresetValues(recall.landed);
+    if (index < getNumPrograms())
+        currentProgram.store(index, std::memory_order_relaxed);
     recall.program = index;
     recall.landed = currentPresetValues();
     recalls.post();
@@ -272,20 +274,59 @@ void VexilAudioProcessor::takeProgramRecall()
     if (! recalls.take(recall))
         return;
 
-    const int factoryCount = (int) PresetManager::getFactoryPresets().size();
-    if (recall.program < factoryCount)
-    {
-        source = PresetSource::factory(recall.program);
-    }
-    else
-    {
-        // Taken literally: a file named "~x.vexil" is a file in the folder, not a home folder.
-        const auto folder = PresetFolder::location().getFullPathName();
-        source = PresetSource::userFile(juce::File(folder + juce::File::getSeparatorString()
-                                                   + PresetLibrary::toString(recall.fileName)));
-    }
+    source = sourceOfProgram(recall.program, recall.fileName);
     sourceValues = recall.landed;
     modifiedBeforeRestore = false;
+}
+
+PresetSource VexilAudioProcessor::sourceOfProgram(int program, const PresetLibrary::FileName& fileName)
+{
+    if (program < (int) PresetManager::getFactoryPresets().size())
+        return PresetSource::factory(program);
+
+    // Taken literally: a file named "~x.vexil" is a file in the folder, not a home folder.
+    const auto folder = PresetFolder::location().getFullPathName();
+    return PresetSource::userFile(juce::File(folder + juce::File::getSeparatorString() + PresetLibrary::toString(fileName)));
+}
+
+int VexilAudioProcessor::getNumPrograms()
+{
+    return (int) PresetManager::getFactoryPresets().size();
+}
+
+const juce::String VexilAudioProcessor::getProgramName(int index)
+{
+    const auto& factory = PresetManager::getFactoryPresets();
+    return juce::isPositiveAndBelow(index, (int) factory.size()) ? factory[(size_t) index].name : juce::String();
+}
+
+// Hosts call this from their UI or state-restore thread, possibly while audio runs.
+void VexilAudioProcessor::setCurrentProgram(int index)
+{
+    if (juce::isPositiveAndBelow(index, getNumPrograms()))
+        applyProgram(index);
+}
+
+void VexilAudioProcessor::recallProgram(int program)
+{
+    const int before = getCurrentProgram();
+    if (applyProgram(program) && getCurrentProgram() != before)
+        updateHostDisplay(ChangeDetails().withProgramChanged(true));
+}
+
+bool VexilAudioProcessor::applyProgram(int program)
+{
+    PresetValues values;
+    PresetLibrary::FileName fileName {};
+    if (! presetLibrary->getProgram(program, values, &fileName))
+        return false;
+
+    for (int i = 0; i < kNumPresetParams; ++i)
+        setPlainValue(*parameters[(size_t) presetParameterIndex(i)], values.plain[(size_t) i]);
+    if (program < getNumPrograms())
+        currentProgram.store(program, std::memory_order_relaxed);
+    setPresetSource(sourceOfProgram(program, fileName));
+    return true;
 }
 
 bool VexilAudioProcessor::isModified() const

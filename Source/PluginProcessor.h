@@ -45,10 +45,13 @@ public:
     bool isMidiEffect() const override { return false; }
     double getTailLengthSeconds() const override { return 10.0; }
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
+    // The factory presets are the host's programs, recalled as program changes 0 to 4 recall
+    // them. The current program is the factory preset last recalled, whether by the host, by MIDI
+    // or from the editor.
+    int getNumPrograms() override;
+    int getCurrentProgram() override { return currentProgram.load(std::memory_order_relaxed); }
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
     void changeProgramName(int, const juce::String&) override {}
 
     void getStateInformation(juce::MemoryBlock& destData) override;
@@ -69,6 +72,11 @@ public:
     // safe: it reads the preset library's parsed copy rather than the disk, and leaves word of
     // what it recalled for getPresetSource() without a lock or an allocation.
     void loadPresetByIndex(int index);
+
+    // What program change `program` recalls (the same values, and the same record of where the
+    // sound came from), for any thread but the audio thread: the host and the editor hear of it
+    // at once, and a factory preset becomes the host's current program. For the editor's list.
+    void recallProgram(int program);
 
     // Where the current sound came from (a recall by program change included) and whether any of
     // the preset's settings differs from the preset now. Kept in the host's saved state. Any
@@ -112,6 +120,10 @@ private:
     vexildelay::PresetValues currentPresetValues() const;
     // With sourceLock held: adopts the newest recall by program change, if any.
     void takeProgramRecall();
+    // Where program `program` comes from: its factory preset, or its file in the presets folder.
+    static vexildelay::PresetSource sourceOfProgram(int program, const vexildelay::PresetLibrary::FileName& fileName);
+    // recallProgram without telling the host which program is current (it is the host asking).
+    bool applyProgram(int program);
     bool isModified() const;
 
     vexildelay::VexilEngine engine;
@@ -119,6 +131,9 @@ private:
     std::array<juce::RangedAudioParameter*, vexildelay::ParamIds::kNumParams> parameters {};
     ParameterHandOff handOff { parameters, rawValues };
     juce::SharedResourcePointer<vexildelay::PresetLibrary> presetLibrary;
+    // The factory preset last recalled; hosts read it on any thread, and a VST3 host sets its
+    // program list from it when a session is restored.
+    std::atomic<int> currentProgram { 0 };
 
     // The preset identity. The audio thread only posts to `recalls`; everything else is guarded
     // by sourceLock, which the audio thread never takes.

@@ -187,7 +187,7 @@ TEST(ProcessorIdentity, NameTailAndMidi)
     EXPECT_FALSE(processor->producesMidi());
     EXPECT_FALSE(processor->isMidiEffect());
     EXPECT_EQ(processor->getLatencySamples(), 0);
-    EXPECT_EQ(processor->getNumPrograms(), 1);
+    EXPECT_EQ(processor->getNumPrograms(), 5);
     EXPECT_EQ(processor->getBus(true, 0)->getName(), "Input");
     EXPECT_EQ(processor->getBus(false, 0)->getName(), "Output");
 }
