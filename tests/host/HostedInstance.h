@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <gtest/gtest.h>
+
 #include "BuiltBundles.h"
 
 // A built plug-in as a JUCE-based host holds it: created from its description, parameters found
@@ -9,17 +11,22 @@
 namespace vexiltest
 {
 
-inline std::unique_ptr<juce::AudioPluginInstance> instantiate(const BuiltBundle& bundle, juce::String& error,
-                                                              double rate = 48000.0, int block = 512)
+// Nothing, with a test failure saying why, when the bundle or the instance cannot be had.
+inline std::unique_ptr<juce::AudioPluginInstance> instantiate(const BuiltBundle& bundle, double rate = 48000.0,
+                                                              int block = 512)
 {
     auto format = bundle.makeFormat();
     const auto description = findDescription(bundle, *format);
     if (description == nullptr)
     {
-        error = "the bundle was not found";
+        ADD_FAILURE() << bundle.name << ": the bundle was not found";
         return nullptr;
     }
-    return format->createInstanceFromDescription(*description, rate, block, error);
+    juce::String error;
+    auto instance = format->createInstanceFromDescription(*description, rate, block, error);
+    if (instance == nullptr)
+        ADD_FAILURE() << bundle.name << ": " << error;
+    return instance;
 }
 
 inline juce::AudioProcessorParameter* parameterNamed(juce::AudioProcessor& instance, const juce::String& name)

@@ -30,9 +30,8 @@ protected:
     void SetUp() override
     {
         ASSERT_STREQ(vexiltest::kBuiltBundles[0].name, "VST3");
-        juce::String error;
-        instance = vexiltest::instantiate(GetParam().bundle, error);
-        ASSERT_NE(instance, nullptr) << error;
+        instance = vexiltest::instantiate(GetParam().bundle);
+        ASSERT_NE(instance, nullptr);
         if (GetParam().asksForTheLayout)
         {
             juce::AudioProcessor::BusesLayout layout;

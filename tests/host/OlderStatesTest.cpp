@@ -13,13 +13,7 @@ using vexiltest::BuiltBundle;
 class OlderStates : public ::testing::TestWithParam<BuiltBundle>
 {
 protected:
-    std::unique_ptr<juce::AudioPluginInstance> instantiate()
-    {
-        juce::String error;
-        auto instance = vexiltest::instantiate(GetParam(), error);
-        EXPECT_NE(instance, nullptr) << error;
-        return instance;
-    }
+    std::unique_ptr<juce::AudioPluginInstance> instantiate() { return vexiltest::instantiate(GetParam()); }
 
     static void block(juce::AudioPluginInstance& instance, const juce::MidiBuffer& midi)
     {

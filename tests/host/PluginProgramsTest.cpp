@@ -17,13 +17,7 @@ const juce::StringArray kFactoryNames { "Clean Digital Echo", "Warm Vintage Tape
 class PluginPrograms : public ::testing::TestWithParam<BuiltBundle>
 {
 protected:
-    std::unique_ptr<juce::AudioPluginInstance> instantiate()
-    {
-        juce::String error;
-        auto instance = vexiltest::instantiate(GetParam(), error);
-        EXPECT_NE(instance, nullptr) << error;
-        return instance;
-    }
+    std::unique_ptr<juce::AudioPluginInstance> instantiate() { return vexiltest::instantiate(GetParam()); }
 
     // The host's program number of a name: an LV2 host lists the presets in its own order.
     static int programNamed(juce::AudioPluginInstance& instance, const juce::String& name)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ParameterProbes.h"
 #include "ProcessorTestUtils.h"
 #include "presets/PresetManager.h"
 
@@ -11,22 +12,7 @@ using Kind = vexildelay::PresetSource::Kind;
 
 namespace
 {
-void programChange(VexilAudioProcessor& p, int program)
-{
-    juce::AudioBuffer<float> buffer(2, 64);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    midi.addEvent(juce::MidiMessage::programChange(1, program), 0);
-    p.processBlock(buffer, midi);
-}
 
-std::vector<float> allNormalised(VexilAudioProcessor& p)
-{
-    std::vector<float> v;
-    for (auto* param : p.getParameters())
-        v.push_back(param->getValue());
-    return v;
-}
 
 // A sound far from every preset, so that each recall visibly moves every parameter it covers
 // (listening on every MIDI channel still).
@@ -86,7 +72,7 @@ TEST(HostPrograms, ChoosingAProgramOrRecallingANumberLandsWhereItsProgramChangeL
     for (const auto& c : cases)
     {
         auto byMidi = awayFromThePresets();
-        programChange(*byMidi, c.program);
+        playProgramChange(*byMidi, c.program);
         auto other = awayFromThePresets();
         c.recall(*other, c.program);
 

@@ -3,19 +3,13 @@
 #include <cmath>
 #include <map>
 
+#include "ParameterProbes.h"
 #include "ProcessorTestUtils.h"
 
 using namespace vexiltest;
 
 namespace
 {
-std::vector<float> allNormalised(VexilAudioProcessor& p)
-{
-    std::vector<float> v;
-    for (auto* param : p.getParameters())
-        v.push_back(param->getValue());
-    return v;
-}
 
 // A legal non-default value for every parameter.
 void scramble(VexilAudioProcessor& p)

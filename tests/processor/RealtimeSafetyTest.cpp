@@ -6,6 +6,7 @@
 #include "AllocationCounter.h"
 #include "LockCounter.h"
 #include "MessagePump.h"
+#include "ParameterProbes.h"
 #include "ProcessorTestUtils.h"
 #include "presets/PresetManager.h"
 #include "ui/LabeledKnob.h"
@@ -51,13 +52,6 @@ juce::Slider& knob(juce::Component& editor, const char* panel, const char* id)
     return k->slider;
 }
 
-std::vector<float> allNormalised(VexilAudioProcessor& p)
-{
-    std::vector<float> values;
-    for (auto* param : p.getParameters())
-        values.push_back(param->getValue());
-    return values;
-}
 
 constexpr int kBlock = 512;
 } // namespace

@@ -38,6 +38,26 @@ protected:
     juce::ComboBox& presets() { return child<juce::ComboBox>(panel, "presets"); }
     const LcdDisplay::State& shown() { return child<LcdDisplay>(panel, "lcd").state; }
 
+    // From item `from` (0: none), `arrow` selects item `to` and reports that choice alone.
+    struct ArrowStep
+    {
+        int from;
+        const char* arrow;
+        int to;
+    };
+    void expectArrowSteps(const std::vector<ArrowStep>& steps)
+    {
+        for (const auto& step : steps)
+        {
+            presets().setSelectedId(step.from, juce::dontSendNotification);
+            calls.clear();
+            click(step.arrow);
+            EXPECT_EQ(presets().getSelectedId(), step.to) << step.from << " " << step.arrow;
+            EXPECT_EQ(calls, std::vector<juce::String> { "select " + juce::String(step.to) }) << step.from << " " << step.arrow;
+            EXPECT_EQ(shown().presetNumber, "P" + juce::String(step.to).paddedLeft('0', 2));
+        }
+    }
+
     CorvaneLookAndFeel lookAndFeel;
     std::unique_ptr<VexilAudioProcessor> processor = makeProcessor();
     CenterPanel panel { processor->apvts };
@@ -59,24 +79,9 @@ TEST_F(CenterPanelTest, ListsTheFactoryPresetsWithTheFirstSelectedQuietly)
 
 TEST_F(CenterPanelTest, ArrowsStepThroughThePresetsAndWrapAround)
 {
-    struct Case
-    {
-        int from;
-        const char* arrow;
-        int to;
-    };
-    // From no selection (a user preset's name in the list's place) "prev" goes to the last.
-    const Case cases[] = { { 5, "next", 1 }, { 1, "prev", 5 }, { 2, "next", 3 }, { 3, "prev", 2 }, { 0, "next", 1 },
-                           { 0, "prev", 5 } };
-    for (const auto& c : cases)
-    {
-        presets().setSelectedId(c.from, juce::dontSendNotification);
-        calls.clear();
-        click(c.arrow);
-        EXPECT_EQ(presets().getSelectedId(), c.to) << c.from << " " << c.arrow;
-        EXPECT_EQ(calls, std::vector<juce::String> { "select " + juce::String(c.to) }) << c.from << " " << c.arrow;
-        EXPECT_EQ(shown().presetNumber, "P0" + juce::String(c.to));
-    }
+    // From no selection (a name from elsewhere in the list's place) "prev" goes to the last.
+    expectArrowSteps({ { 5, "next", 1 }, { 1, "prev", 5 }, { 2, "next", 3 }, { 3, "prev", 2 }, { 0, "next", 1 },
+                       { 0, "prev", 5 } });
 }
 
 TEST_F(CenterPanelTest, ShowPresetSelectsAFactoryPresetOrShowsAnyOtherNameQuietly)
@@ -261,22 +266,8 @@ TEST_F(CenterPanelTest, ListsTheUserPresetsUnderAHeadingNumberedByTheirProgram)
 TEST_F(CenterPanelTest, ArrowsWalkTheFactoryAndTheUserPresetsPassingOverUnreadableOnes)
 {
     panel.setUserPresets(kUserPresets);
-    struct Case
-    {
-        int from;
-        const char* arrow;
-        int to;
-    };
-    const Case cases[] = { { 5, "next", 6 }, { 6, "next", 8 }, { 8, "next", 1 }, { 1, "prev", 8 },
-                           { 8, "prev", 6 }, { 6, "prev", 5 }, { 0, "next", 1 }, { 0, "prev", 8 } };
-    for (const auto& c : cases)
-    {
-        presets().setSelectedId(c.from, juce::dontSendNotification);
-        calls.clear();
-        click(c.arrow);
-        EXPECT_EQ(presets().getSelectedId(), c.to) << c.from << " " << c.arrow;
-        EXPECT_EQ(calls, std::vector<juce::String> { "select " + juce::String(c.to) }) << c.from << " " << c.arrow;
-    }
+    expectArrowSteps({ { 5, "next", 6 }, { 6, "next", 8 }, { 8, "next", 1 }, { 1, "prev", 8 }, { 8, "prev", 6 },
+                       { 6, "prev", 5 }, { 0, "next", 1 }, { 0, "prev", 8 } });
 }
 
 TEST_F(CenterPanelTest, ANewListKeepsTheUserPresetShownUnderItsNewNumber)

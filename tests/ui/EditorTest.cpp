@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UiTestUtils.h"
+#include "processor/ParameterProbes.h"
 #include "ui/CenterPanel.h"
 #include "presets/PresetLibrary.h"
 #include "presets/PresetManager.h"
@@ -307,13 +308,6 @@ protected:
         std::make_unique<VexilAudioProcessorEditor>(*processor, processor->apvts);
 };
 
-std::vector<float> allNormalised(VexilAudioProcessor& p)
-{
-    std::vector<float> values;
-    for (auto* param : p.getParameters())
-        values.push_back(param->getValue());
-    return values;
-}
 } // namespace
 
 TEST_F(EditorUserPresets, TheListFollowsTheFolderInProgramOrder)
@@ -344,12 +338,8 @@ TEST_F(EditorUserPresets, ChoosingOneRecallsItAsItsProgramChangeDoes)
     dispatchPendingMessages();
 
     auto byMidi = makeProcessor();
-    juce::AudioBuffer<float> block(2, 64);
-    block.clear();
-    juce::MidiBuffer midi;
-    midi.addEvent(juce::MidiMessage::programChange(1, id - 1), 0);
-    byMidi->processBlock(block, midi);
-    EXPECT_EQ(allNormalised(*processor), allNormalised(*byMidi));
+    vexiltest::playProgramChange(*byMidi, id - 1);
+    EXPECT_EQ(vexiltest::allNormalised(*processor), vexiltest::allNormalised(*byMidi));
     EXPECT_FLOAT_EQ(plain(*processor, "a_feedback"), 0.77f);
     EXPECT_TRUE(processor->getPresetSource() == byMidi->getPresetSource());
     EXPECT_EQ(processor->getPresetSource().file, file);
