@@ -1,6 +1,7 @@
 // The foot-controller map: control changes set parameters, program changes recall presets.
 // Runs on the audio thread for every event of a block, before the block's parameters reach the
-// engine, so a change is heard from the first sample of that block.
+// engine, so a change is heard from the first sample of that block. It only stores values; the
+// host and the editor hear of them from the message thread (ParameterHandOff).
 
 #include "PluginProcessor.h"
 
@@ -62,7 +63,7 @@ void VexilAudioProcessor::processMidiMessage(const juce::MidiMessage& message)
         if (target.controller != controller)
             continue;
         const float normalised = target.isSwitch ? (value >= 64 ? 1.0f : 0.0f) : (float) value / 127.0f;
-        parameters[(size_t) target.parameter]->setValueNotifyingHost(normalised);
+        handOff.setNormalised(target.parameter, normalised);
         return;
     }
 }

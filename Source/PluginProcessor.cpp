@@ -51,10 +51,12 @@ void VexilAudioProcessor::releaseResources() {}
 
 bool VexilAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {
+    const auto in = layouts.getMainInputChannelSet();
     const auto out = layouts.getMainOutputChannelSet();
     if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
         return false;
-    return layouts.getMainInputChannelSet() == out;
+    // Mono to mono, stereo to stereo, and a mono track into the stereo image.
+    return in == out || (in == juce::AudioChannelSet::mono() && out == juce::AudioChannelSet::stereo());
 }
 
 SlotParams VexilAudioProcessor::readSlotParams(int slot) const
@@ -137,6 +139,8 @@ void VexilAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
     float* left = buffer.getWritePointer(0);
     float* right = (numChannels > 1) ? buffer.getWritePointer(1) : nullptr;
     const bool stereoIn = numInputs >= 2 && right != nullptr;
+    // A mono input feeds both sides; into a stereo output its ping-pong starts on the left.
+    engine.SetMonoSource(! stereoIn && right != nullptr && numOutputs >= 2);
 
     for (int n = 0; n < numSamples; ++n)
     {
@@ -157,6 +161,7 @@ juce::AudioProcessorEditor* VexilAudioProcessor::createEditor()
 
 void VexilAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
+    handOff.announce();   // the tree then holds what MIDI set, too
     const auto state = apvts.copyState();
     const auto xml = state.createXml();
     if (xml == nullptr)
@@ -180,6 +185,10 @@ void VexilAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     const auto xml = getXmlFromBinary(data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName(apvts.state.getType()))
         return;
+
+    // The tree must know what MIDI set before it is replaced: it only writes the parameters
+    // whose stored value differs from what it holds.
+    handOff.announce();
 
     // The preset identity is ours to keep; the parameter tree gets only the parameters. A blob
     // from before the identity was saved has none: its sound is then from no known preset.
@@ -212,8 +221,9 @@ void VexilAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 
 float VexilAudioProcessor::getParameterValue(const juce::String& id) const
 {
-    if (const auto* value = apvts.getRawParameterValue(id))
-        return value->load();
+    // Through the hand-off, which knows a value MIDI set before the tree has heard of it.
+    if (const auto* param = apvts.getParameter(id))
+        return raw(param->getParameterIndex());
     return 0.0f;
 }
 
@@ -237,6 +247,8 @@ void VexilAudioProcessor::loadPresetByIndex(int index)
         return;
 
     applyPresetValues(recall.landed);
+    if (index < getNumPrograms())
+        currentProgram.store(index, std::memory_order_relaxed);
     recall.program = index;
     recall.landed = currentPresetValues();
     recalls.post();
@@ -262,20 +274,59 @@ void VexilAudioProcessor::takeProgramRecall()
     if (! recalls.take(recall))
         return;
 
-    const int factoryCount = (int) PresetManager::getFactoryPresets().size();
-    if (recall.program < factoryCount)
-    {
-        source = PresetSource::factory(recall.program);
-    }
-    else
-    {
-        // Taken literally: a file named "~x.vexil" is a file in the folder, not a home folder.
-        const auto folder = PresetFolder::location().getFullPathName();
-        source = PresetSource::userFile(juce::File(folder + juce::File::getSeparatorString()
-                                                   + PresetLibrary::toString(recall.fileName)));
-    }
+    source = sourceOfProgram(recall.program, recall.fileName);
     sourceValues = recall.landed;
     modifiedBeforeRestore = false;
+}
+
+PresetSource VexilAudioProcessor::sourceOfProgram(int program, const PresetLibrary::FileName& fileName)
+{
+    if (program < (int) PresetManager::getFactoryPresets().size())
+        return PresetSource::factory(program);
+
+    // Taken literally: a file named "~x.vexil" is a file in the folder, not a home folder.
+    const auto folder = PresetFolder::location().getFullPathName();
+    return PresetSource::userFile(juce::File(folder + juce::File::getSeparatorString() + PresetLibrary::toString(fileName)));
+}
+
+int VexilAudioProcessor::getNumPrograms()
+{
+    return (int) PresetManager::getFactoryPresets().size();
+}
+
+const juce::String VexilAudioProcessor::getProgramName(int index)
+{
+    const auto& factory = PresetManager::getFactoryPresets();
+    return juce::isPositiveAndBelow(index, (int) factory.size()) ? factory[(size_t) index].name : juce::String();
+}
+
+// Hosts call this from their UI or state-restore thread, possibly while audio runs.
+void VexilAudioProcessor::setCurrentProgram(int index)
+{
+    if (juce::isPositiveAndBelow(index, getNumPrograms()))
+        applyProgram(index);
+}
+
+void VexilAudioProcessor::recallProgram(int program)
+{
+    const int before = getCurrentProgram();
+    if (applyProgram(program) && getCurrentProgram() != before)
+        updateHostDisplay(ChangeDetails().withProgramChanged(true));
+}
+
+bool VexilAudioProcessor::applyProgram(int program)
+{
+    PresetValues values;
+    PresetLibrary::FileName fileName {};
+    if (! presetLibrary->getProgram(program, values, &fileName))
+        return false;
+
+    for (int i = 0; i < kNumPresetParams; ++i)
+        setPlainValue(*parameters[(size_t) presetParameterIndex(i)], values.plain[(size_t) i]);
+    if (program < getNumPrograms())
+        currentProgram.store(program, std::memory_order_relaxed);
+    setPresetSource(sourceOfProgram(program, fileName));
+    return true;
 }
 
 bool VexilAudioProcessor::isModified() const
@@ -306,7 +357,7 @@ void VexilAudioProcessor::setPresetSource(const PresetSource& newSource)
 void VexilAudioProcessor::applyPresetValues(const PresetValues& values)
 {
     for (int i = 0; i < kNumPresetParams; ++i)
-        setPlainValue(*parameters[(size_t) presetParameterIndex(i)], values.plain[(size_t) i]);
+        handOff.setPlain(presetParameterIndex(i), values.plain[(size_t) i]);
 }
 
 bool VexilAudioProcessor::rescanUserPresets(int timeoutMs)

@@ -5,6 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "ParameterHandOff.h"
 #include "ParameterIds.h"
 #include "dsp/VexilEngine.h"
 #include "presets/PresetLibrary.h"
@@ -44,17 +45,21 @@ public:
     bool isMidiEffect() const override { return false; }
     double getTailLengthSeconds() const override { return 10.0; }
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
+    // The factory presets are the host's programs, recalled as program changes 0 to 4 recall
+    // them. The current program is the factory preset last recalled, whether by the host, by MIDI
+    // or from the editor.
+    int getNumPrograms() override;
+    int getCurrentProgram() override { return currentProgram.load(std::memory_order_relaxed); }
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
     void changeProgramName(int, const juce::String&) override {}
 
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
 
     // Plain-value access by parameter ID; unknown IDs read as 0 and are ignored on write, and
-    // so is a value that is not a finite number. Writes notify the host.
+    // so is a value that is not a finite number. Reads see what MIDI set at once; writes notify
+    // the host. Not for the audio thread.
     float getParameterValue(const juce::String& id) const;
     void setParameterValue(const juce::String& id, float plainValue);
 
@@ -67,6 +72,11 @@ public:
     // safe: it reads the preset library's parsed copy rather than the disk, and leaves word of
     // what it recalled for getPresetSource() without a lock or an allocation.
     void loadPresetByIndex(int index);
+
+    // What program change `program` recalls (the same values, and the same record of where the
+    // sound came from), for any thread but the audio thread: the host and the editor hear of it
+    // at once, and a factory preset becomes the host's current program. For the editor's list.
+    void recallProgram(int program);
 
     // Where the current sound came from (a recall by program change included) and whether any of
     // the preset's settings differs from the preset now. Kept in the host's saved state. Any
@@ -88,8 +98,9 @@ public:
     juce::AudioProcessorValueTreeState apvts;
 
 private:
-    // The tree's atomic raw values, looked up once instead of by string on every block.
-    float raw(int index) const { return rawValues[(size_t) index]->load(std::memory_order_relaxed); }
+    // The value a parameter plays: the tree's atomic raw value, looked up once instead of by string
+    // on every block, or the one MIDI set in this or a recent block.
+    float raw(int index) const { return handOff.read(index); }
     float rawSlot(int slot, vexildelay::ParamIds::SlotParam p) const
     {
         return raw(slot * vexildelay::ParamIds::kNumSlotParams + p);
@@ -100,7 +111,8 @@ private:
     }
     vexildelay::SlotParams readSlotParams(int slot) const;
 
-    // Writes without string look-ups, so presets and MIDI can be applied on the audio thread.
+    // Audio thread: writes without string look-ups, locks or notifications (the hand-off tells
+    // the host and the editor later), so presets and MIDI can be applied there.
     void applyPresetValues(const vexildelay::PresetValues& values);
     static void setPlainValue(juce::RangedAudioParameter& param, float plainValue);
 
@@ -108,12 +120,20 @@ private:
     vexildelay::PresetValues currentPresetValues() const;
     // With sourceLock held: adopts the newest recall by program change, if any.
     void takeProgramRecall();
+    // Where program `program` comes from: its factory preset, or its file in the presets folder.
+    static vexildelay::PresetSource sourceOfProgram(int program, const vexildelay::PresetLibrary::FileName& fileName);
+    // recallProgram without telling the host which program is current (it is the host asking).
+    bool applyProgram(int program);
     bool isModified() const;
 
     vexildelay::VexilEngine engine;
     std::array<std::atomic<float>*, vexildelay::ParamIds::kNumParams> rawValues {};
     std::array<juce::RangedAudioParameter*, vexildelay::ParamIds::kNumParams> parameters {};
+    ParameterHandOff handOff { parameters, rawValues };
     juce::SharedResourcePointer<vexildelay::PresetLibrary> presetLibrary;
+    // The factory preset last recalled; hosts read it on any thread, and a VST3 host sets its
+    // program list from it when a session is restored.
+    std::atomic<int> currentProgram { 0 };
 
     // The preset identity. The audio thread only posts to `recalls`; everything else is guarded
     // by sourceLock, which the audio thread never takes.

@@ -32,6 +32,7 @@ void DelayEngine::Init(float rate)
     algo = Digital;
     xfadeStep = 1.0f / (0.04f * rate);
     active = true;
+    pingPong = false;
     tailSamples = 0;
     SettleMix();
 
@@ -49,6 +50,7 @@ void DelayEngine::Init(float rate)
     forgetBudget = static_cast<std::size_t>(std::ceil(lineSamples / (0.02 * static_cast<double>(rate))));
 
     PushTime(false);
+    PushOneSided();
 }
 
 void DelayEngine::SetAlgo(Algo a)
@@ -192,6 +194,19 @@ void DelayEngine::SetHighCut(float v)
 
 void DelayEngine::SetTailTime(float v) { tailSamples = static_cast<int>(Clamp01(v) * 10.0f * sampleRate); }
 
+void DelayEngine::SetMonoSource(bool on)
+{
+    monoSource = on;
+    PushOneSided();
+}
+
+// The single-head tape spreads a one-sided input over both sides, which would undo the one-sided
+// feed of a mono source's ping-pong.
+void DelayEngine::PushOneSided()
+{
+    tape.SetKeepOneSided(monoSource && pingPong);
+}
+
 void DelayEngine::SetActive(bool on)
 {
     if (on == active)
@@ -259,6 +274,8 @@ void DelayEngine::SetTone(float v) { ForEachAlgo([v](auto& a) { a.SetTone(v); })
 void DelayEngine::SetPingPong(float v)
 {
     const bool on = v > 0.5f;
+    pingPong = on;
+    PushOneSided();
     digital.SetPingPong(on);
     bbd.SetPingPong(on);
     tape.SetPingPong(on);
@@ -462,6 +479,15 @@ void DelayEngine::ProcessWet(float inL, float inR, float& wetL, float& wetR)
     wetR = highCutR.Process(wR - lowCutR.Process(wR));
 }
 
+// A mono source ping-ponging goes into the left line only, so its repeats alternate from the left.
+void DelayEngine::FeedWet(float inL, float inR, float& wetL, float& wetR)
+{
+    if (monoSource && pingPong && algo != DualReelio && algo != Multitap)
+        ProcessWet(0.5f * (inL + inR), 0.0f, wetL, wetR);
+    else
+        ProcessWet(inL, inR, wetL, wetR);
+}
+
 float DelayEngine::DuckGain(float inL, float inR)
 {
     if (algo > Reelio || duckAmount <= 0.0f)
@@ -495,7 +521,7 @@ void DelayEngine::ProcessWetPart(float inL, float inR, float& outL, float& outR)
     }
 
     float wetL, wetR;
-    ProcessWet(inL, inR, wetL, wetR);
+    FeedWet(inL, inR, wetL, wetR);
     const float duckGain = DuckGain(inL, inR);
 
     bool ended = false;
@@ -534,7 +560,7 @@ void DelayEngine::ProcessBypassTail(float inL, float inR, float& outL, float& ou
     }
     --bypassTailCount;
     float wetL, wetR;
-    ProcessWet(inL, inR, wetL, wetR);
+    FeedWet(inL, inR, wetL, wetR);
     // Ducking lets go as the input goes away, instead of the tail jumping to full level.
     const float duckGain = DuckGain(inL, inR);
     gate = std::min(gate, static_cast<float>(bypassTailCount) * endStep);

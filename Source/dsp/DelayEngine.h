@@ -55,6 +55,12 @@ public:
     void SetTailTime(float v);
     void SetActive(bool on);
 
+    // A mono source played into a stereo output: with ping-pong on, an algorithm that crosses its
+    // repeats then takes the source on the left line only, so that the echoes alternate left,
+    // right, left; the dry path keeps the source on both sides. Not a parameter: the processor
+    // sets it from its channel layout, and Init keeps it.
+    void SetMonoSource(bool on);
+
     void SetFeedback(float v);
     void SetModRate(float v);
     void SetModDepth(float v);
@@ -122,6 +128,8 @@ private:
 
     // Samples a level change takes: none right after Init, so the first settings land at once.
     int LevelRamp() const { return fresh ? 0 : levelRampSamples; }
+    void PushOneSided();
+    void FeedWet(float inL, float inR, float& wetL, float& wetR);
 
     // Calls f on every algorithm instance in index order.
     template <typename F>
@@ -162,6 +170,8 @@ private:
     float xfadeStep = 0.0f;
     int prevTailCount = 0;
     bool active = true;
+    bool pingPong = false;
+    bool monoSource = false;
     int tailSamples = 0;
     int bypassTailCount = 0;
 

@@ -32,6 +32,8 @@ public:
     void SetTone(float v);        // fully up is open
     void SetPingPong(bool on) { pingPong = on; }
     void SetReverse(bool on);
+    // A mono source ping-ponging is fed to one side on purpose; it is then not spread.
+    void SetKeepOneSided(bool on) { keepOneSided = on; }
 
     void Process(float inL, float inR, float& outL, float& outR);
     void WriteDry(float inL, float inR)
@@ -45,7 +47,16 @@ public:
     // Control-rate designs, from a saturation amount 0..10 and a tone value 0..100.
     void UpdateSatCoeffs(float amount);
     void UpdateVariableFilter(float value);
-    void SenseMono(float inL, float inR, float& outL, float& outR) { monoSense.Process(inL, inR, outL, outR); }
+    void SenseMono(float inL, float inR, float& outL, float& outR)
+    {
+        if (keepOneSided)
+        {
+            outL = inL;
+            outR = inR;
+            return;
+        }
+        monoSense.Process(inL, inR, outL, outR);
+    }
 
     const QueltCore_DSP::DelayTime& Time() const { return time; }
     const tape::SatCoeffs& SatCoefficients() const { return satCoeffs; }
@@ -70,6 +81,7 @@ private:
     tape::WowFlutter wowFlutter;
     bool pingPong = false;
     bool reverse = false;
+    bool keepOneSided = false;
 };
 
 } // namespace vexildelay

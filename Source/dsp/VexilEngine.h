@@ -35,6 +35,13 @@ public:
     void SetSpillover(bool on, float fadeInMs, float tailMs);
     void Process(float inL, float inR, float& outL, float& outR);
 
+    // A mono source into a stereo output: ping-pong then starts on the left (DelayEngine).
+    void SetMonoSource(bool on)
+    {
+        slotA.SetMonoSource(on);
+        slotB.SetMonoSource(on);
+    }
+
     VexilSlot& SlotA() { return slotA; }
     VexilSlot& SlotB() { return slotB; }
     float PanA() const { return panA; }

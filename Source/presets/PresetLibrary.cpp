@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <vector>
 #include <thread>
 
 #include "PresetFolder.h"
@@ -173,23 +174,42 @@ void PresetLibrary::publish(const std::vector<Entry>& userEntries)
         table.entries[(size_t) table.count++] = entry;
 
     published.store(back);
+    generation.fetch_add(1, std::memory_order_acq_rel);
 }
+
+class PresetLibrary::Reading
+{
+public:
+    explicit Reading(const PresetLibrary& lib) noexcept : library(lib)
+    {
+        // Count in on the published table, then check it is still the published one: a writer
+        // that flips in between may already have looked at our counter, so step back out and
+        // retry.
+        for (;;)
+        {
+            current = library.published.load();
+            library.readers[(size_t) current].fetch_add(1);
+            if (library.published.load() == current)
+                break;
+            library.readers[(size_t) current].fetch_sub(1);
+        }
+    }
+
+    ~Reading() { library.readers[(size_t) current].fetch_sub(1); }
+
+    const Table& table() const noexcept { return library.tables[(size_t) current]; }
+
+private:
+    const PresetLibrary& library;
+    int current = 0;
+
+    JUCE_DECLARE_NON_COPYABLE(Reading)
+};
 
 bool PresetLibrary::getProgram(int program, PresetValues& out, FileName* fileName) const noexcept
 {
-    // Count in on the published table, then check it is still the published one: a writer that
-    // flips in between may already have looked at our counter, so step back out and retry.
-    int current = 0;
-    for (;;)
-    {
-        current = published.load();
-        readers[(size_t) current].fetch_add(1);
-        if (published.load() == current)
-            break;
-        readers[(size_t) current].fetch_sub(1);
-    }
-
-    const auto& table = tables[(size_t) current];
+    const Reading reading(*this);
+    const auto& table = reading.table();
     const bool found = program >= 0 && program < table.count && table.entries[(size_t) program].valid;
     if (found)
     {
@@ -197,9 +217,22 @@ bool PresetLibrary::getProgram(int program, PresetValues& out, FileName* fileNam
         if (fileName != nullptr)
             *fileName = table.entries[(size_t) program].fileName;
     }
-
-    readers[(size_t) current].fetch_sub(1);
     return found;
+}
+
+std::vector<PresetLibrary::UserPreset> PresetLibrary::getUserPresets() const
+{
+    // The scan thread waits for this reader before it reuses the table; it is never the audio
+    // thread, so the copying may allocate.
+    std::vector<UserPreset> presets;
+    const Reading reading(*this);
+    const auto& table = reading.table();
+    for (int program = (int) factoryEntries.size(); program < table.count; ++program)
+    {
+        const auto& entry = table.entries[(size_t) program];
+        presets.push_back({ program, toString(entry.fileName), entry.valid });
+    }
+    return presets;
 }
 
 juce::String PresetLibrary::toString(const FileName& fileName)

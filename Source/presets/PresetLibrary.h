@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 #include <juce_core/juce_core.h>
 
@@ -56,6 +57,22 @@ public:
 
     static juce::String toString(const FileName& fileName);
 
+    // A user preset as program change `program` (5..127) reaches it: its file's name in the
+    // presets folder (empty when too long to keep), and whether it could be read as a preset (a
+    // recall of one that could not changes nothing).
+    struct UserPreset
+    {
+        int program = 0;
+        juce::String fileName;
+        bool readable = false;
+    };
+
+    // Every user preset in program order, as of the latest scan. Not for the audio thread.
+    std::vector<UserPreset> getUserPresets() const;
+
+    // Grows whenever a scan publishes a new table: getUserPresets() can only differ after it has.
+    juce::uint64 getGeneration() const noexcept { return generation.load(std::memory_order_acquire); }
+
 private:
     struct Entry
     {
@@ -70,6 +87,9 @@ private:
         int count = 0;
     };
 
+    // Counts the calling thread in as a reader of the published table while it lives.
+    class Reading;
+
     void run() override;
     void scan(bool force);
     void publish(const std::vector<Entry>& userEntries);
@@ -82,6 +102,7 @@ private:
     std::array<Table, 2> tables;
     std::atomic<int> published { 0 };
     mutable std::array<std::atomic<int>, 2> readers {};
+    std::atomic<juce::uint64> generation { 0 };
     juce::String lastListing;   // the scan thread's own
 
     // Scan requests: each one numbered; a scan takes every request made before it starts.

@@ -1,5 +1,7 @@
 #include "CenterPanel.h"
 
+#include <algorithm>
+
 #include "CorvaneColours.h"
 #include "Fmt.h"
 #include "PanelBackground.h"
@@ -38,6 +40,13 @@ const std::vector<vexildelay::PresetData>& factory()
 {
     return vexildelay::PresetManager::getFactoryPresets();
 }
+
+// A user preset is called by its file's name without the extension, as everywhere else.
+juce::String presetName(const juce::String& fileName)
+{
+    const int dot = fileName.lastIndexOfChar('.');
+    return dot > 0 ? fileName.substring(0, dot) : fileName;
+}
 } // namespace
 
 CenterPanel::CenterPanel(juce::AudioProcessorValueTreeState& state)
@@ -56,9 +65,7 @@ CenterPanel::CenterPanel(juce::AudioProcessorValueTreeState& state)
     }
 
     presetBox.setComponentID("presets");
-    const auto& presets = factory();
-    for (int i = 1; i <= (int) presets.size(); ++i)
-        presetBox.addItem(twoDigits(i) + "  " + presets[(size_t) i - 1].name, i);
+    addFactoryPresets();
     presetBox.setSelectedId(1, juce::dontSendNotification);
     presetBox.addListener(this);
     presetBox.onReselected = [this](int id) {
@@ -128,12 +135,67 @@ CenterPanel::CenterPanel(juce::AudioProcessorValueTreeState& state)
     refreshLcd();
 }
 
+void CenterPanel::addFactoryPresets()
+{
+    const auto& presets = factory();
+    for (int i = 1; i <= (int) presets.size(); ++i)
+        presetBox.addItem(twoDigits(i) + "  " + presets[(size_t) i - 1].name, i);
+}
+
+void CenterPanel::setUserPresets(const std::vector<UserPresetItem>& presets)
+{
+    // What is shown now: a user preset is found again by its file, which may have a new number.
+    const int selected = presetBox.getSelectedId();
+    const auto selectedFile = userPresetFile(selected);
+    const auto text = presetBox.getText();
+
+    presetBox.clear(juce::dontSendNotification);
+    userPresetFiles.clear();
+    addFactoryPresets();
+    if (! presets.empty())
+    {
+        presetBox.addSeparator();
+        presetBox.addSectionHeading("User presets");
+    }
+    for (const auto& preset : presets)
+    {
+        const int id = preset.program + 1;
+        presetBox.addItem(twoDigits(id) + "  " + presetName(preset.fileName), id);
+        presetBox.setItemEnabled(id, preset.readable);
+        userPresetFiles[id] = preset.fileName;
+    }
+
+    const int again = selectedFile.isNotEmpty() ? userPresetId(selectedFile) : selected;
+    if (again != 0 && presetBox.indexOfItemId(again) >= 0)
+        presetBox.setSelectedId(again, juce::dontSendNotification);
+    else
+        presetBox.setText(selectedFile.isNotEmpty() ? presetName(selectedFile) : text, juce::dontSendNotification);
+    refreshLcd();
+}
+
+juce::String CenterPanel::userPresetFile(int itemId) const
+{
+    const auto found = userPresetFiles.find(itemId);
+    return found != userPresetFiles.end() ? found->second : juce::String();
+}
+
+int CenterPanel::userPresetId(const juce::String& fileName) const
+{
+    for (const auto& [id, file] : userPresetFiles)
+        if (file == fileName)
+            return id;
+    return 0;
+}
+
 void CenterPanel::refreshLcd()
 {
     const int id = presetBox.getSelectedId();
     lcdState.presetNumber = "P" + twoDigits(id);
     const auto& presets = factory();
-    lcdState.presetName = id >= 1 && id <= (int) presets.size() ? presets[(size_t) id - 1].name : presetBox.getText();
+    const auto userFile = userPresetFile(id);
+    lcdState.presetName = id >= 1 && id <= (int) presets.size() ? presets[(size_t) id - 1].name
+                          : userFile.isNotEmpty()                ? presetName(userFile)
+                                                                 : presetBox.getText();
     lcdState.parallel = routingBox.getSelectedItemIndex() == 0;
     lcdState.spillover = spilloverSwitch.getToggleState();
     lcdState.masterBypass = masterButton.getToggleState();
@@ -150,29 +212,39 @@ void CenterPanel::setPresetModified(bool modified)
     refreshLcd();
 }
 
-void CenterPanel::showPreset(int factoryId, const juce::String& name, bool modified)
+void CenterPanel::showPreset(int itemId, const juce::String& name, bool modified)
 {
-    if (factoryId >= 1 && factoryId <= presetBox.getNumItems())
-        presetBox.setSelectedId(factoryId, juce::dontSendNotification);
+    if (itemId != 0 && presetBox.indexOfItemId(itemId) >= 0)
+        presetBox.setSelectedId(itemId, juce::dontSendNotification);
     else
         presetBox.setText(name, juce::dontSendNotification);   // shown in the list's place, nothing selected
     setPresetModified(modified);
+}
+
+void CenterPanel::stepThroughPresets(bool forward)
+{
+    // Every preset that can be chosen, in list order; the choice arrives through comboBoxChanged.
+    std::vector<int> ids;
+    for (int i = 0; i < presetBox.getNumItems(); ++i)
+        if (const int id = presetBox.getItemId(i); presetBox.isItemEnabled(id))
+            ids.push_back(id);
+    if (ids.empty())
+        return;
+
+    // The list wraps around at both ends. From a sound that is in no list, "next" goes to the
+    // first and "prev" to the last.
+    const int count = (int) ids.size();
+    const auto at = std::find(ids.begin(), ids.end(), presetBox.getSelectedId());
+    const int current = at == ids.end() ? (forward ? -1 : count) : (int) (at - ids.begin());
+    const int next = ((forward ? current + 1 : current - 1) + count) % count;
+    presetBox.setSelectedId(ids[(size_t) next], juce::sendNotificationAsync);
 }
 
 void CenterPanel::buttonClicked(juce::Button* b)
 {
     if (b == &prevButton || b == &nextButton)
     {
-        // The list wraps around at both ends; the choice arrives through comboBoxChanged. From a
-        // sound that is no factory preset, "next" goes to the first and "prev" to the last.
-        const int n = presetBox.getNumItems();
-        if (n > 0)
-        {
-            const int current = presetBox.getSelectedId();
-            const int step = b == &nextButton ? 2 : 0;
-            const int id = current == 0 ? (b == &nextButton ? 1 : n) : (current + n + step - 2) % n + 1;
-            presetBox.setSelectedId(id, juce::sendNotificationAsync);
-        }
+        stepThroughPresets(b == &nextButton);
         return;
     }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -10,7 +12,7 @@
 #include "PresetBox.h"
 #include "TapTempoButton.h"
 
-// The middle column: the preset bar, the LCD, routing, spillover, the two time knobs around the
+// The middle column: the preset bar (the factory presets, then the user's), the LCD, routing, spillover, the two time knobs around the
 // tap pad, the master knob and master bypass. Preset actions are not performed here; the panel
 // reports them through its callbacks, which the editor installs. Controls carry component IDs
 // ("prev", "next", "presets", "save", ...) so they can be found by name.
@@ -36,10 +38,32 @@ public:
     // the lit "Save" button.
     void setPresetModified(bool modified);
 
-    // Shows the preset the sound comes from: factory preset `factoryId` (1-based) selected in the
-    // list, or, for any other id, `name` in the list's place with nothing selected. Calls no
+    // Shows the preset the sound comes from: the list's item `itemId` selected, or, for an id
+    // the list does not hold (0), `name` in the list's place with nothing selected. Calls no
     // callback.
-    void showPreset(int factoryId, const juce::String& name, bool modified);
+    void showPreset(int itemId, const juce::String& name, bool modified);
+
+    // A user preset: the program change that reaches it (5..127), which also numbers it in the
+    // list (its item id is the program plus one, as a factory preset's is), and its file's name
+    // in the presets folder. One that cannot be read is listed, but cannot be chosen.
+    struct UserPresetItem
+    {
+        int program = 0;
+        juce::String fileName;
+        bool readable = true;
+    };
+
+    // Lists the user presets under a heading after the factory presets, and keeps the preset
+    // shown selected. Calls no callback.
+    void setUserPresets(const std::vector<UserPresetItem>& presets);
+
+    // Whether the user has the list open (it is not rebuilt under them then).
+    bool isPresetListOpen() const { return presetBox.isPopupActive(); }
+
+    // The file name of the user preset with this item id, or empty.
+    juce::String userPresetFile(int itemId) const;
+    // The item id of the user preset with this file name, or 0.
+    int userPresetId(const juce::String& fileName) const;
 
     void buttonClicked(juce::Button*) override;
     void comboBoxChanged(juce::ComboBox*) override;
@@ -51,6 +75,9 @@ public:
 
 private:
     using ComboAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
+
+    void addFactoryPresets();
+    void stepThroughPresets(bool forward);
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
     juce::AudioProcessorValueTreeState& apvts;
@@ -68,6 +95,8 @@ private:
     LabeledKnob timeAKnob, timeBKnob;
     TapTempoButton tapTempo;
     LabeledKnob masterKnob;
+
+    std::map<int, juce::String> userPresetFiles;   // by item id
 
     std::unique_ptr<ComboAttachment> routingAttachment;
     std::unique_ptr<ButtonAttachment> spilloverAttachment, masterAttachment;

@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "presets/PresetManager.h"
+#include "presets/PresetValues.h"
 
 using vexildelay::PresetManager;
 using vexildelay::PresetSource;
@@ -34,13 +35,25 @@ PresetActions::~PresetActions()
 
 void PresetActions::recallFactoryPreset(int presetId)
 {
-    const auto& factory = PresetManager::getFactoryPresets();
-    if (presetId < 1 || presetId > (int) factory.size())
+    if (presetId < 1 || presetId > (int) PresetManager::getFactoryPresets().size())
         return;
 
-    PresetManager::applyPreset(factory[(size_t) presetId - 1], processor);
-    processor.setPresetSource(PresetSource::factory(presetId - 1));
+    processor.recallProgram(presetId - 1);
     sourceChanged();
+}
+
+void PresetActions::recallUserPreset(const juce::String& fileName)
+{
+    // By its number as of now: the folder's listing order can change as files come and go.
+    for (const auto& preset : presetLibrary->getUserPresets())
+    {
+        if (preset.fileName == fileName && preset.readable)
+        {
+            processor.recallProgram(preset.program);
+            sourceChanged();
+            return;
+        }
+    }
 }
 
 void PresetActions::save()
@@ -103,6 +116,14 @@ void PresetActions::writeChosen(const juce::File& chosen, bool becomesTheSource)
         return;
     }
 
+    confirmReplacing(target, [self = juce::WeakReference<PresetActions>(this), target, becomesTheSource] {
+        if (self != nullptr)
+            self->write(target, becomesTheSource);
+    });
+}
+
+void PresetActions::confirmReplacing(const juce::File& target, std::function<void()> replace)
+{
     const auto question = juce::MessageBoxOptions()
                               .withIconType(juce::MessageBoxIconType::QuestionIcon)
                               .withTitle("Replace preset file?")
@@ -112,9 +133,9 @@ void PresetActions::writeChosen(const juce::File& chosen, bool becomesTheSource)
                               .withButton("Replace")
                               .withButton("Cancel")
                               .withAssociatedComponent(&dialogOwner);
-    showMessageBox(question, [self = juce::WeakReference<PresetActions>(this), target, becomesTheSource](int result) {
-        if (self != nullptr && result == 1)
-            self->write(target, becomesTheSource);
+    showMessageBox(question, [replace = std::move(replace)](int result) {
+        if (result == 1)
+            replace();
     });
 }
 
@@ -126,14 +147,7 @@ bool PresetActions::write(const juce::File& target, bool becomesTheSource)
     {
         // Whatever was on disk stays as it was (the write goes through a temporary file), and so
         // does the modified state: nothing was saved.
-        showMessageBox(juce::MessageBoxOptions()
-                           .withIconType(juce::MessageBoxIconType::WarningIcon)
-                           .withTitle(becomesTheSource ? "Preset not saved" : "Preset not exported")
-                           .withMessage("Could not write " + target.getFullPathName().quoted() + ":\n"
-                                        + result.getErrorMessage())
-                           .withButton("OK")
-                           .withAssociatedComponent(&dialogOwner),
-                       [](int) {});
+        reportFailedWrite(target, becomesTheSource ? "Preset not saved" : "Preset not exported", result);
         return false;
     }
 
@@ -145,14 +159,65 @@ bool PresetActions::write(const juce::File& target, bool becomesTheSource)
     return true;
 }
 
+void PresetActions::reportFailedWrite(const juce::File& target, const juce::String& title, const juce::Result& result)
+{
+    showMessageBox(juce::MessageBoxOptions()
+                       .withIconType(juce::MessageBoxIconType::WarningIcon)
+                       .withTitle(title)
+                       .withMessage("Could not write " + target.getFullPathName().quoted() + ":\n" + result.getErrorMessage())
+                       .withButton("OK")
+                       .withAssociatedComponent(&dialogOwner),
+                   [](int) {});
+}
+
 void PresetActions::importFrom(const juce::File& chosen)
 {
     vexildelay::PresetData record;
     if (! PresetManager::loadFromFile(chosen, record))
         return;
 
+    const auto folder = PresetManager::getPresetsDirectory();
+    if (chosen.getParentDirectory() == folder)
+    {
+        importInto(record, chosen, false);   // a user preset already
+        return;
+    }
+
+    const auto target = folder.getChildFile(chosen.getFileNameWithoutExtension() + PresetManager::fileExtension);
+    if (! target.exists())
+    {
+        importInto(record, target, true);
+        return;
+    }
+
+    // A preset of that name already there is kept when it holds the same sound, and otherwise
+    // replaced only if the user says so.
+    vexildelay::PresetData existing;
+    if (PresetManager::loadFromFile(target, existing)
+        && vexildelay::toPresetValues(existing).plain == vexildelay::toPresetValues(record).plain)
+    {
+        importInto(record, target, false);
+        return;
+    }
+    confirmReplacing(target, [self = juce::WeakReference<PresetActions>(this), record, target] {
+        if (self != nullptr)
+            self->importInto(record, target, true);
+    });
+}
+
+void PresetActions::importInto(const vexildelay::PresetData& record, const juce::File& target, bool writeTarget)
+{
+    if (writeTarget)
+    {
+        if (const auto result = PresetManager::writeToFile(record, target); result.failed())
+        {
+            reportFailedWrite(target, "Preset not imported", result);
+            return;
+        }
+    }
+
     PresetManager::applyPreset(record, processor);
-    processor.setPresetSource(PresetSource::userFile(chosen));
+    processor.setPresetSource(PresetSource::userFile(target));
     sourceChanged();
 }
 

@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "presets/PresetLibrary.h"
+
 class VexilAudioProcessor;
 
 // What the preset bar's buttons do: recall a factory preset, save, save as, import and export,
@@ -34,6 +36,10 @@ public:
     // 1-based, as the preset box numbers them; recalling the current preset again reverts it.
     void recallFactoryPreset(int presetId);
 
+    // The user preset of this file name in the presets folder, exactly as the program change that
+    // reaches it recalls it. Nothing happens when the folder no longer has it.
+    void recallUserPreset(const juce::String& fileName);
+
     // Writes the sound back to the user file it came from; a factory preset, or a sound from no
     // file, goes to "Save as..." instead.
     void save();
@@ -46,6 +52,10 @@ public:
     // before replacing is asked about that file. An empty file is a cancel.
     void saveAs(const juce::File& chosen);
     void exportTo(const juce::File& chosen);
+
+    // Applies a readable preset file and adds it to the user presets: a file from elsewhere is
+    // copied into the presets folder under its name (asking before it replaces a different preset
+    // there), and the copy is where the sound comes from. An unreadable file changes nothing.
     void importFrom(const juce::File& chosen);
 
     // Called after the preset identity changed (a recall, a save to a new file, an import).
@@ -58,10 +68,15 @@ public:
 private:
     void writeChosen(const juce::File& chosen, bool becomesTheSource);
     bool write(const juce::File& target, bool becomesTheSource);
+    void importInto(const vexildelay::PresetData& record, const juce::File& target, bool writeTarget);
+    // Asks whether `target` may be replaced, then calls `replace` on "Replace".
+    void confirmReplacing(const juce::File& target, std::function<void()> replace);
+    void reportFailedWrite(const juce::File& target, const juce::String& title, const juce::Result& result);
     void sourceChanged();
 
     VexilAudioProcessor& processor;
     juce::Component& dialogOwner;
+    juce::SharedResourcePointer<vexildelay::PresetLibrary> presetLibrary;
     std::unique_ptr<juce::FileChooser> fileChooser;   // keeps a running dialog alive
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(PresetActions)

@@ -7,6 +7,7 @@
 #include "CorvaneFonts.h"
 #include "PluginProcessor.h"
 #include "TrackedText.h"
+#include "presets/PresetFolder.h"
 
 namespace
 {
@@ -70,7 +71,7 @@ VexilEditor::VexilEditor(juce::AudioProcessor& p, juce::AudioProcessorValueTreeS
     centre.refreshLcd();
 
     presetActions.onSourceChanged = [this] { showPresetSource(); };
-    centre.onPresetSelected = [this](int id) { presetActions.recallFactoryPreset(id); };
+    centre.onPresetSelected = [this](int id) { presetChosen(id); };
     centre.onSave = [this](int) { presetActions.save(); };
     centre.onSaveAs = [this] { presetActions.chooseSaveAs(); };
     centre.onImport = [this] { presetActions.chooseImport(); };
@@ -108,16 +109,50 @@ void VexilEditor::showSlotsOnLcd()
     lcd.octaveOnB = panelB.isOctaveOn();
 }
 
+void VexilEditor::presetChosen(int itemId)
+{
+    const auto file = centre.userPresetFile(itemId);
+    if (file.isNotEmpty())
+        presetActions.recallUserPreset(file);
+    else
+        presetActions.recallFactoryPreset(itemId);
+}
+
+bool VexilEditor::showUserPresets()
+{
+    // Never under the user's hand: an open list is rebuilt once it closes.
+    const auto generation = presetLibrary->getGeneration();
+    if ((userPresetsListed && generation == listedGeneration) || centre.isPresetListOpen())
+        return false;
+
+    std::vector<CenterPanel::UserPresetItem> items;
+    for (const auto& preset : presetLibrary->getUserPresets())
+        if (preset.fileName.isNotEmpty())
+            items.push_back({ preset.program, preset.fileName, preset.readable });
+    centre.setUserPresets(items);
+    listedGeneration = generation;
+    userPresetsListed = true;
+    return true;
+}
+
 void VexilEditor::showPresetSource()
 {
+    const bool listChanged = showUserPresets();
     const auto source = vexilProcessor.getPresetSource();
 
-    // The list is set only when the sound comes from somewhere else than last shown, so that a
-    // pick from the list still on its way (the arrows notify asynchronously) is never undone.
-    if (! sourceShown || ! source.sameOrigin(shownSource))
+    // The list is set only when the sound comes from somewhere else than last shown (or the list
+    // itself changed), so that a pick from the list still on its way (the arrows notify
+    // asynchronously) is never undone.
+    if (! sourceShown || listChanged || ! source.sameOrigin(shownSource))
     {
-        const bool factory = source.kind == vexildelay::PresetSource::Kind::factory;
-        centre.showPreset(factory ? source.factoryIndex + 1 : 0, source.name(), source.modified);
+        using Kind = vexildelay::PresetSource::Kind;
+        int itemId = 0;
+        if (source.kind == Kind::factory)
+            itemId = source.factoryIndex + 1;
+        else if (source.kind == Kind::userFile
+                 && source.file.getParentDirectory() == vexildelay::PresetFolder::location())
+            itemId = centre.userPresetId(source.file.getFileName());
+        centre.showPreset(itemId, source.name(), source.modified);
     }
     else if (source.modified != shownSource.modified)
     {

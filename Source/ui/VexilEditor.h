@@ -9,6 +9,7 @@
 #include "EnginePanel.h"
 #include "PresetActions.h"
 #include "SetupOverlay.h"
+#include "presets/PresetLibrary.h"
 #include "presets/PresetSource.h"
 #include "update/VexilUpdateChecker.h"
 
@@ -34,8 +35,9 @@ public:
     // What the preset bar's buttons do, with the dialogs they open.
     PresetActions& getPresetActions() { return presetActions; }
 
-    // Brings the LCD and the preset list up to date with the processor's preset identity. Runs
-    // on a timer too, since a program change, the host or a knob can change it.
+    // Brings the LCD and the preset list up to date with the processor's preset identity and the
+    // presets folder. Runs on a timer too, since a program change, the host, a knob or a file can
+    // change them.
     void showPresetSource();
 
     // The footer's status line for a sample rate in Hz (0 when none is known yet).
@@ -46,6 +48,9 @@ public:
 
 private:
     void showSlotsOnLcd();
+    // Lists the user presets anew when the library has scanned a change; true when it did.
+    bool showUserPresets();
+    void presetChosen(int itemId);
     void timerCallback() override;
 
     VexilAudioProcessor& vexilProcessor;
@@ -58,6 +63,9 @@ private:
     juce::TextButton setupButton { "Setup / MIDI" };
     juce::TooltipWindow tooltipWindow { this };
     PresetActions presetActions { vexilProcessor, *this };
+    juce::SharedResourcePointer<vexildelay::PresetLibrary> presetLibrary;
+    juce::uint64 listedGeneration = 0;
+    bool userPresetsListed = false;
     vexildelay::PresetSource shownSource;
     bool sourceShown = false;
 

@@ -385,3 +385,100 @@ TEST_F(DelayEngineTest, DualHeadTapeWetBypassesTheCutFilters)
     EXPECT_GT(echoPeak(DelayEngine::DualReelio), 0.4f);
     EXPECT_LT(echoPeak(DelayEngine::Digital), 0.1f);
 }
+
+namespace
+{
+// The energy of x over [from, to).
+float energy(const std::vector<float>& x, std::size_t from, std::size_t to)
+{
+    float e = 0.0f;
+    for (std::size_t i = from; i < std::min(x.size(), to); ++i)
+        e += x[i] * x[i];
+    return e;
+}
+} // namespace
+
+TEST_F(DelayEngineTest, PingPongFromAMonoSourceStartsLeftAndAlternatesWhileTheDryStaysCentred)
+{
+    // 100 ms, three repeats: left, right, left. The dry path keeps the source on both sides.
+    constexpr std::size_t kEcho = 4800;
+    engine->SetTimeV01(knobFor(100.0f));
+    engine->SetModDepth(0.0f);
+    engine->SetFeedback(0.6f);
+    engine->SetPingPong(1.0f);
+    engine->SetMonoSource(true);
+    std::vector<float> outL, outR;
+    const auto x = impulse(4 * kEcho);
+    render(*engine, x, x, outL, outR);
+
+    EXPECT_EQ(outL[0], outR[0]);
+    EXPECT_GT(outL[0], 0.9f);
+    EXPECT_EQ(peakIndex(outL, 100, kEcho + 100), kEcho);
+    EXPECT_GT(std::fabs(outL[kEcho]), 0.3f);
+    EXPECT_EQ(maxAbs(outR, 100, 2 * kEcho - 100), 0.0f) << "nothing on the right before the second echo";
+    EXPECT_EQ(peakIndex(outR, kEcho + 100, 2 * kEcho + 100), 2 * kEcho);
+    EXPECT_LT(maxAbs(outL, kEcho + 100, 3 * kEcho - 100), 0.01f * std::fabs(outR[2 * kEcho]))
+        << "the second echo is the right one's";
+    EXPECT_EQ(peakIndex(outL, 2 * kEcho + 100, 3 * kEcho + 100), 3 * kEcho);
+}
+
+TEST_F(DelayEngineTest, EveryAlgorithmWithPingPongAlternatesFromAMonoSource)
+{
+    // A 100 ms note, repeated every 400 ms: whatever each algorithm does to its repeats, the first
+    // lands on the left and the second on the right, the whole note long.
+    constexpr std::size_t kNote = 4800, kEcho = 19200;
+    Noise noise;
+    std::vector<float> x(3 * kEcho, 0.0f);
+    for (std::size_t i = 0; i < kNote; ++i)
+        x[i] = 0.5f * noise.next();
+
+    for (auto algo : { DelayEngine::Digital, DelayEngine::Bbd, DelayEngine::Reelio, DelayEngine::Granular,
+                       DelayEngine::Band, DelayEngine::Lofi, DelayEngine::Swell })
+    {
+        engine->Init(kRate);
+        engine->SetAlgo(algo);
+        engine->SetTimeV01(knobFor(400.0f));
+        engine->SetModDepth(0.0f);
+        engine->SetFeedback(0.7f);
+        engine->SetDryLevel(0.0f);
+        engine->SetPingPong(1.0f);
+        engine->SetMonoSource(true);
+        run(2 * kEcho);   // past the algorithm change and the time glide
+        std::vector<float> outL, outR;
+        render(*engine, x, x, outL, outR);
+        const auto first = [&](const std::vector<float>& y) { return energy(y, kEcho, kEcho + 2 * kNote); };
+        const auto second = [&](const std::vector<float>& y) { return energy(y, 2 * kEcho, 2 * kEcho + 2 * kNote); };
+        EXPECT_GT(first(outL), 0.0f) << int(algo);
+        EXPECT_GT(first(outL), 20.0f * first(outR)) << int(algo);
+        EXPECT_GT(second(outR), 20.0f * second(outL)) << int(algo);
+    }
+}
+TEST_F(DelayEngineTest, AMonoSourceChangesNothingWithoutPingPongOrForTheAlgorithmsWithoutIt)
+{
+    struct Case { DelayEngine::Algo algo; bool pingPong; };
+    const Case cases[] = { { DelayEngine::Digital, false }, { DelayEngine::Reelio, false },
+                           { DelayEngine::DualReelio, true }, { DelayEngine::Multitap, true } };
+    Noise noise;
+    std::vector<float> inL(24000), inR(24000);
+    for (std::size_t i = 0; i < inL.size(); ++i)
+    {
+        inL[i] = 0.5f * noise.next();
+        inR[i] = 0.5f * noise.next();
+    }
+    for (const auto& c : cases)
+    {
+        std::vector<float> outs[2][2];
+        for (bool mono : { false, true })
+        {
+            DelayEngine& e = *engine;
+            e.Init(kRate);
+            e.SetAlgo(c.algo);
+            e.SetFeedback(0.6f);
+            e.SetPingPong(c.pingPong ? 1.0f : 0.0f);
+            e.SetMonoSource(mono);
+            render(e, inL, inR, outs[mono][0], outs[mono][1]);
+        }
+        EXPECT_EQ(outs[1][0], outs[0][0]) << int(c.algo);
+        EXPECT_EQ(outs[1][1], outs[0][1]) << int(c.algo);
+    }
+}

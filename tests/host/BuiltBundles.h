@@ -32,6 +32,15 @@ inline const BuiltBundle kBuiltBundles[] = {
       }, false },
 };
 
+// The LV2 plug-in for mono tracks: one input, two outputs, a URI of its own, in the same folder.
+inline const BuiltBundle kMonoInLv2Bundle = {
+    "LV2MonoIn", [] { return std::make_unique<juce::LV2PluginFormat>(); },
+    [](juce::AudioPluginFormat& format) {
+        const auto uris = format.searchPathsForPlugins(juce::FileSearchPath(VEXIL_LV2_BUNDLE_PARENT), true, false);
+        return uris.contains(VEXIL_LV2_MONO_IN_URI) ? juce::String(VEXIL_LV2_MONO_IN_URI) : juce::String();
+    }, false
+};
+
 // The bundle's one plug-in description, or nothing when the bundle is not found.
 inline std::unique_ptr<juce::PluginDescription> findDescription(const BuiltBundle& bundle, juce::AudioPluginFormat& format)
 {

@@ -11,8 +11,9 @@
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
 #include <lv2/patch/patch.h>
+#include <lv2/presets/presets.h>
 
-#include "BuiltBundles.h"
+#include "HostedInstance.h"
 #include "ParameterIds.h"
 #include "PluginProcessor.h"
 
@@ -27,13 +28,38 @@ struct ScalePoint
     std::string label;
 };
 
-// A lilv world that knows the built bundle and nothing else.
+// The two LV2 plug-ins the build makes: the stereo one, and the one for mono tracks.
+struct Lv2Plugin
+{
+    const char* name;
+    const char* bundleFolder;
+    const char* uri;
+    const vexiltest::BuiltBundle& hosted;   // the same, found through JUCE's hosting
+    int audioInputs, audioOutputs;
+};
+
+const vexiltest::BuiltBundle& lv2Bundle()
+{
+    for (const auto& bundle : vexiltest::kBuiltBundles)
+        if (std::string(bundle.name) == "LV2")
+            return bundle;
+    throw std::logic_error("no LV2 bundle");
+}
+
+const Lv2Plugin kLv2Plugins[] = {
+    { "Stereo", "Vexil Delay.lv2", VEXIL_LV2_URI, lv2Bundle(), 2, 2 },
+    { "MonoIn", "Vexil Delay Mono In.lv2", VEXIL_LV2_MONO_IN_URI, vexiltest::kMonoInLv2Bundle, 1, 2 },
+};
+
+void PrintTo(const Lv2Plugin& plugin, std::ostream* os) { *os << plugin.name; }
+
+// A lilv world that knows one built bundle and nothing else.
 class BuiltLv2Description
 {
 public:
-    BuiltLv2Description()
+    explicit BuiltLv2Description(const Lv2Plugin& lv2) : pluginUriText(lv2.uri)
     {
-        const auto bundlePath = juce::File(VEXIL_LV2_BUNDLE_PARENT).getChildFile("Vexil Delay.lv2").getFullPathName() + "/";
+        const auto bundlePath = juce::File(VEXIL_LV2_BUNDLE_PARENT).getChildFile(lv2.bundleFolder).getFullPathName() + "/";
         LilvNode* bundle = lilv_new_file_uri(world.get(), nullptr, bundlePath.toRawUTF8());
         lilv_world_load_bundle(world.get(), bundle);
         lilv_node_free(bundle);
@@ -48,7 +74,7 @@ public:
     std::vector<std::string> writableParameterIds() const
     {
         std::vector<std::string> ids;
-        const std::string prefix = std::string(VEXIL_LV2_URI) + ":";
+        const std::string prefix = pluginUriText + ":";
         LilvNodes* properties = lilv_world_find_nodes(world.get(), pluginUri.get(), uri(LV2_PATCH__writable).get(), nullptr);
         LILV_FOREACH (nodes, i, properties)
         {
@@ -96,6 +122,29 @@ public:
         return points;
     }
 
+    // The labels of the presets that apply to the plug-in, sorted.
+    std::vector<std::string> presetLabels() const
+    {
+        std::vector<std::string> labels;
+        LilvNodes* presets = lilv_plugin_get_related(plugin, uri(LV2_PRESETS__Preset).get());
+        LILV_FOREACH (nodes, i, presets)
+        {
+            const LilvNode* preset = lilv_nodes_get(presets, i);
+            lilv_world_load_resource(world.get(), preset);
+            LilvNode* label = lilv_world_get(world.get(), preset, uri(LILV_NS_RDFS "label").get(), nullptr);
+            labels.push_back(label != nullptr ? lilv_node_as_string(label) : "(no label)");
+            lilv_node_free(label);
+        }
+        lilv_nodes_free(presets);
+        std::sort(labels.begin(), labels.end());
+        return labels;
+    }
+
+    int audioPorts(const char* direction) const
+    {
+        return (int) lilv_plugin_get_num_ports_of_class(plugin, uri(LV2_CORE__AudioPort).get(), uri(direction).get(), nullptr);
+    }
+
     bool pluginIsA(const char* classUri) const
     {
         return lilv_world_ask(world.get(), pluginUri.get(), uri(LILV_NS_RDF "type").get(), uri(classUri).get());
@@ -113,32 +162,25 @@ private:
     using Node = std::unique_ptr<LilvNode, NodeFree>;
 
     Node uri(const char* text) const { return Node(lilv_new_uri(world.get(), text)); }
-    Node parameter(const std::string& id) const { return uri((std::string(VEXIL_LV2_URI) + ":" + id).c_str()); }
+    Node parameter(const std::string& id) const { return uri((pluginUriText + ":" + id).c_str()); }
 
+    std::string pluginUriText;
     std::unique_ptr<LilvWorld, WorldFree> world { lilv_world_new() };
-    Node pluginUri = uri(VEXIL_LV2_URI);
+    Node pluginUri = uri(pluginUriText.c_str());
 };
 
-class Lv2MetadataTest : public ::testing::Test
+class Lv2MetadataTest : public ::testing::TestWithParam<Lv2Plugin>
 {
 protected:
     void SetUp() override { ASSERT_NE(description.plugin, nullptr) << "the bundle was not found"; }
 
-    BuiltLv2Description description;
+    BuiltLv2Description description { GetParam() };
 };
-
-const vexiltest::BuiltBundle& lv2Bundle()
-{
-    for (const auto& bundle : vexiltest::kBuiltBundles)
-        if (std::string(bundle.name) == "LV2")
-            return bundle;
-    throw std::logic_error("no LV2 bundle");
-}
 } // namespace
 
 // Ardour keys a parameter's automation by its property URI, and the URI of the plug-in names it
 // in every saved session: both stay as they were.
-TEST_F(Lv2MetadataTest, KeepsThePluginUriAndEveryParameterUri)
+TEST_P(Lv2MetadataTest, KeepsThePluginUriAndEveryParameterUri)
 {
     std::vector<std::string> expected;
     for (const char* prefix : vexildelay::ParamIds::kSlotPrefixes)
@@ -154,7 +196,7 @@ TEST_F(Lv2MetadataTest, KeepsThePluginUriAndEveryParameterUri)
 }
 
 // The plug-in takes a choice's index and a switch's 0 or 1, so its scale points must stand there.
-TEST_F(Lv2MetadataTest, ScalePointsNameTheValuesTheParameterDeclares)
+TEST_P(Lv2MetadataTest, ScalePointsNameTheValuesTheParameterDeclares)
 {
     struct Case
     {
@@ -192,7 +234,7 @@ TEST_F(Lv2MetadataTest, ScalePointsNameTheValuesTheParameterDeclares)
 
 // Every choice and switch of the processor, whatever it is, offers exactly its own values and
 // texts; the float parameters offer none.
-TEST_F(Lv2MetadataTest, EveryDiscreteParameterOffersTheProcessorsOwnValuesAndTexts)
+TEST_P(Lv2MetadataTest, EveryDiscreteParameterOffersTheProcessorsOwnValuesAndTexts)
 {
     const auto processor = std::make_unique<VexilAudioProcessor>();
     int discrete = 0;
@@ -225,7 +267,7 @@ TEST_F(Lv2MetadataTest, EveryDiscreteParameterOffersTheProcessorsOwnValuesAndTex
 
 // Ardour and jalv build a switch only for a Bool value; everything else stays a Float, as JUCE's
 // hosting sends a whole-number type truncated, not rounded.
-TEST_F(Lv2MetadataTest, SwitchesAreDeclaredAsBooleansAndEverythingElseAsFloats)
+TEST_P(Lv2MetadataTest, SwitchesAreDeclaredAsBooleansAndEverythingElseAsFloats)
 {
     const auto processor = std::make_unique<VexilAudioProcessor>();
     int switches = 0;
@@ -239,21 +281,21 @@ TEST_F(Lv2MetadataTest, SwitchesAreDeclaredAsBooleansAndEverythingElseAsFloats)
     EXPECT_EQ(switches, 2 * 4 + 2);
 }
 
-TEST_F(Lv2MetadataTest, IsFiledAsADelay)
+TEST_P(Lv2MetadataTest, IsFiledAsADelay)
 {
     EXPECT_TRUE(description.pluginIsA(LV2_CORE__DelayPlugin));
     EXPECT_TRUE(description.pluginIsA(LV2_CORE__Plugin));
 
     // JUCE's hosting knows the LV2 classes and shows the class as the plug-in's category.
-    const auto format = lv2Bundle().makeFormat();
-    const auto found = vexiltest::findDescription(lv2Bundle(), *format);
+    const auto format = GetParam().hosted.makeFormat();
+    const auto found = vexiltest::findDescription(GetParam().hosted, *format);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->category, "Delay Plugin");
 }
 
 // Without a company address the author has no mailbox at all: an empty one resolves to the path
 // of the description file itself.
-TEST_F(Lv2MetadataTest, NamesTheAuthorWithoutABogusMailbox)
+TEST_P(Lv2MetadataTest, NamesTheAuthorWithoutABogusMailbox)
 {
     const auto text = [](LilvNode* node) {
         const std::string s = node != nullptr ? lilv_node_as_string(node) : "";
@@ -264,6 +306,28 @@ TEST_F(Lv2MetadataTest, NamesTheAuthorWithoutABogusMailbox)
     EXPECT_EQ(text(lilv_plugin_get_author_homepage(description.plugin)), "https://quelteffects.com");
     EXPECT_EQ(text(lilv_plugin_get_author_email(description.plugin)), "");
 }
+
+// A host's preset menu lists the factory presets by the names in the bundle; choosing one asks
+// the plug-in for that program.
+TEST_P(Lv2MetadataTest, CarriesTheFactoryPresetsAsNamedPresets)
+{
+    const auto processor = std::make_unique<VexilAudioProcessor>();
+    std::vector<std::string> expected;
+    for (int i = 0; i < processor->getNumPrograms(); ++i)
+        expected.push_back(processor->getProgramName(i).toStdString());
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(expected.size(), 5u);
+    EXPECT_EQ(description.presetLabels(), expected);
+}
+
+TEST_P(Lv2MetadataTest, HasTheAudioPortsOfItsLayout)
+{
+    EXPECT_EQ(description.audioPorts(LV2_CORE__InputPort), GetParam().audioInputs);
+    EXPECT_EQ(description.audioPorts(LV2_CORE__OutputPort), GetParam().audioOutputs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugins, Lv2MetadataTest, ::testing::ValuesIn(kLv2Plugins),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // The built LV2 instantiated through JUCE's hosting classes, as a JUCE-based host does.
 class Lv2InAJuceHost : public ::testing::Test
@@ -280,10 +344,7 @@ protected:
 
     juce::AudioProcessorParameter* byName(const juce::String& name) const
     {
-        for (auto* p : instance->getParameters())
-            if (p->getName(100) == name)
-                return p;
-        return nullptr;
+        return vexiltest::parameterNamed(*instance, name);
     }
 
     std::unique_ptr<juce::AudioPluginFormat> format = lv2Bundle().makeFormat();

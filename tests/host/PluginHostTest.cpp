@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "BuiltBundles.h"
+#include "HostedInstance.h"
 #include "presets/PresetFifo.h"
 
 // Loads the built plug-in bundles exactly as a JUCE-based host does and plays them.
@@ -41,10 +41,7 @@ protected:
 
     static juce::AudioProcessorParameter* byName(juce::AudioPluginInstance& instance, const juce::String& name)
     {
-        for (auto* p : instance.getParameters())
-            if (p->getName(100) == name)
-                return p;
-        return nullptr;
+        return vexiltest::parameterNamed(instance, name);
     }
 
     // Renders an impulse through the instance; returns the output channels.

@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "PresetTestUtils.h"
+#include "presets/PresetFolder.h"
 #include "presets/PresetLibrary.h"
 
 using namespace vexiltest;
@@ -51,4 +52,46 @@ TEST_F(PresetFolderTest, ARecallDuringARescanSeesOneWholePresetNeverAMix)
 
     EXPECT_GT(recalls.load(), 0);
     EXPECT_EQ(mixed.load(), 0);
+}
+
+TEST_F(PresetFolderTest, TheUserPresetsAreListedByTheProgramThatReachesThem)
+{
+    juce::SharedResourcePointer<vexildelay::PresetLibrary> library;
+    ASSERT_TRUE(library->rescanAndWait(10000));
+    EXPECT_TRUE(library->getUserPresets().empty());
+
+    for (const char* name : { "Alpha.vexil", "Beta.vexil", "Gamma.vexil" })
+        ASSERT_TRUE(PresetManager::saveToFile(PresetData(), folder.getChildFile(name)));
+    ASSERT_TRUE(folder.getChildFile("Broken.vexil").replaceWithText("not a preset"));
+    const auto before = library->getGeneration();
+    ASSERT_TRUE(library->rescanAndWait(10000));
+    EXPECT_GT(library->getGeneration(), before);
+
+    // In the folder's listing order, numbered from 5 on, as the recall by number takes them.
+    const auto files = vexildelay::PresetFolder::listPresetFiles(folder);
+    const auto presets = library->getUserPresets();
+    ASSERT_EQ((int) presets.size(), files.size());
+    for (int i = 0; i < files.size(); ++i)
+    {
+        const auto& p = presets[(size_t) i];
+        EXPECT_EQ(p.program, 5 + i);
+        EXPECT_EQ(p.fileName, files[i].getFileName());
+        EXPECT_EQ(p.readable, p.fileName != "Broken.vexil") << p.fileName;
+        vexildelay::PresetValues values;
+        vexildelay::PresetLibrary::FileName recalled {};
+        EXPECT_EQ(library->getProgram(p.program, values, &recalled), p.readable) << p.fileName;
+        if (p.readable)
+        {
+            EXPECT_EQ(vexildelay::PresetLibrary::toString(recalled), p.fileName);
+        }
+    }
+
+    // A deleted file leaves the list with the next scan.
+    ASSERT_TRUE(folder.getChildFile("Beta.vexil").deleteFile());
+    ASSERT_TRUE(library->rescanAndWait(10000));
+    juce::StringArray names;
+    for (const auto& p : library->getUserPresets())
+        names.add(p.fileName);
+    names.sort(false);
+    EXPECT_EQ(names, juce::StringArray({ "Alpha.vexil", "Broken.vexil", "Gamma.vexil" }));
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "PluginProcessor.h"
+#include "processor/ParameterProbes.h"
 #include "presets/PresetManager.h"
 #include "presets/PresetValues.h"
 
@@ -79,14 +80,6 @@ inline vexildelay::PresetData distinctivePreset()
     return p;
 }
 
-// All 71 parameters as the host sees them (normalised).
-inline std::vector<float> allNormalised(VexilAudioProcessor& p)
-{
-    std::vector<float> values;
-    for (auto* param : p.getParameters())
-        values.push_back(param->getValue());
-    return values;
-}
 
 // A clean presets folder for each test.
 class PresetFolderTest : public ::testing::Test

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ParameterProbes.h"
 #include "ProcessorTestUtils.h"
 #include "presets/PresetManager.h"
 
@@ -29,13 +30,6 @@ juce::MidiMessage cc(int channel, int controller, int value)
     return juce::MidiMessage::controllerEvent(channel, controller, value);
 }
 
-std::vector<float> allNormalised(VexilAudioProcessor& p)
-{
-    std::vector<float> values;
-    for (auto* param : p.getParameters())
-        values.push_back(param->getValue());
-    return values;
-}
 } // namespace
 
 TEST(MidiControl, ControllerTableSetsItsParameters)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ParameterProbes.h"
 #include "ProcessorTestUtils.h"
 #include "StateBlobCheck.h"
 #include "presets/PresetManager.h"
@@ -23,13 +24,6 @@ void restore(VexilAudioProcessor& p, const juce::MemoryBlock& blob)
     p.setStateInformation(blob.getData(), (int) blob.getSize());
 }
 
-std::vector<float> allNormalised(VexilAudioProcessor& p)
-{
-    std::vector<float> v;
-    for (auto* param : p.getParameters())
-        v.push_back(param->getValue());
-    return v;
-}
 
 // The blob without the preset source, as builds before it wrote them.
 juce::MemoryBlock withoutPresetSource(const juce::MemoryBlock& blob)
@@ -52,14 +46,6 @@ void restoreLikeAnOlderBuild(VexilAudioProcessor& p, const juce::MemoryBlock& bl
     p.apvts.replaceState(juce::ValueTree::fromXml(*xml));
 }
 
-void programChange(VexilAudioProcessor& p, int program)
-{
-    juce::AudioBuffer<float> buffer(2, 64);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    midi.addEvent(juce::MidiMessage::programChange(1, program), 0);
-    p.processBlock(buffer, midi);
-}
 
 void applyFactory(VexilAudioProcessor& p, int index)
 {
@@ -231,26 +217,26 @@ TEST(PresetSource, AProgramChangeRecordsWhatItRecalled)
     ASSERT_TRUE(p->rescanUserPresets());
     p->setPresetSource(PresetSource::userFile(juce::File("/elsewhere/Imported.vexil")));
 
-    programChange(*p, 3);
+    playProgramChange(*p, 3);
     auto source = p->getPresetSource();
     EXPECT_EQ(source.kind, Kind::factory);
     EXPECT_EQ(source.factoryIndex, 3);
     EXPECT_FALSE(source.modified);
 
-    programChange(*p, 5);
+    playProgramChange(*p, 5);
     source = p->getPresetSource();
     EXPECT_EQ(source.kind, Kind::userFile);
     EXPECT_EQ(source.file, folder.getChildFile("Stage Echo.vexil"));
     EXPECT_FALSE(source.modified);
 
     // Only the newest of several recalls counts, and one that finds no preset changes nothing.
-    programChange(*p, 0);
-    programChange(*p, 2);
-    programChange(*p, 99);
+    playProgramChange(*p, 0);
+    playProgramChange(*p, 2);
+    playProgramChange(*p, 99);
     EXPECT_EQ(p->getPresetSource().factoryIndex, 2);
 
     // The host saves the session right after a recall it has not shown yet.
-    programChange(*p, 1);
+    playProgramChange(*p, 1);
     auto reloaded = makeProcessor();
     restore(*reloaded, stateOf(*p));
     EXPECT_EQ(reloaded->getPresetSource().factoryIndex, 1);

@@ -124,6 +124,41 @@ TEST(ProcessorAudio, MonoInputFeedsBothSidesOfTheEngine)
     EXPECT_EQ(monoOut[0], stereoOut[0]);
 }
 
+TEST(ProcessorAudio, AMonoInputIntoAStereoOutputFeedsBothSidesOfTheEngine)
+{
+    // Without ping-pong, just as a stereo input carrying the same signal on both sides.
+    auto stereo = makeProcessor(48000.0, 2);
+    auto monoToStereo = makeProcessor(48000.0, 1, 2);
+    const auto in = noise(24000, 8);
+    const auto stereoOut = renderBlocks(*stereo, { in, in }, 512);
+    const auto out = renderBlocks(*monoToStereo, { in, noise(24000, 9) }, 512);
+    EXPECT_EQ(out, stereoOut);
+}
+
+TEST(ProcessorAudio, PingPongFromAMonoInputIntoAStereoOutputStartsLeftAndAlternates)
+{
+    auto p = makeProcessor(48000.0, 1, 2);
+    isolateSlotA(*p);
+    p->setParameterValue("a_pingpong", 1.0f);
+    std::vector<float> in(3 * 4811 + 400, 0.0f);
+    in[0] = 1.0f;
+    const auto out = renderBlocks(*p, { in, in }, 512);
+    // Echoes every 4811.4 samples: left, right, left.
+    const auto peakIn = [](const std::vector<float>& x, std::size_t from, std::size_t to) {
+        return std::distance(x.begin(), std::max_element(x.begin() + (long) from, x.begin() + (long) to, [](float a, float b) {
+                                 return std::fabs(a) < std::fabs(b);
+                             }));
+    };
+    EXPECT_EQ(peakIn(out[0], 100, 4811 + 200), 4811);
+    const auto second = peakIn(out[1], 4811 + 200, 2 * 4811 + 200);
+    const auto third = peakIn(out[0], 2 * 4811 + 200, 3 * 4811 + 200);
+    EXPECT_NEAR(second, 2 * 4811, 2);
+    EXPECT_NEAR(third, 3 * 4811, 2);
+    EXPECT_GT(std::fabs(out[0][4811]), 100.0f * std::fabs(out[1][4811]));
+    EXPECT_GT(std::fabs(out[1][(size_t) second]), 100.0f * std::fabs(out[0][(size_t) second]));
+    EXPECT_GT(std::fabs(out[0][(size_t) third]), 100.0f * std::fabs(out[1][(size_t) third]));
+}
+
 TEST(ProcessorAudio, OutputDoesNotDependOnTheBlockSize)
 {
     const auto inL = noise(48000 * 2, 1);

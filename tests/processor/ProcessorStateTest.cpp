@@ -3,19 +3,13 @@
 #include <cmath>
 #include <map>
 
+#include "ParameterProbes.h"
 #include "ProcessorTestUtils.h"
 
 using namespace vexiltest;
 
 namespace
 {
-std::vector<float> allNormalised(VexilAudioProcessor& p)
-{
-    std::vector<float> v;
-    for (auto* param : p.getParameters())
-        v.push_back(param->getValue());
-    return v;
-}
 
 // A legal non-default value for every parameter.
 void scramble(VexilAudioProcessor& p)
@@ -155,7 +149,7 @@ TEST(ProcessorState, DeeplyNestedBlobsDocumentTypeDeclarationsAndBrokenUtf8AreRe
     EXPECT_FLOAT_EQ(processor->getParameterValue("a_time"), 0.9f) << "the same state without those faults is read";
 }
 
-TEST(ProcessorLayouts, MonoToMonoAndStereoToStereoOnly)
+TEST(ProcessorLayouts, MonoToMonoStereoToStereoAndMonoIntoStereo)
 {
     auto processor = makeProcessor();
     using Set = juce::AudioChannelSet;
@@ -163,7 +157,7 @@ TEST(ProcessorLayouts, MonoToMonoAndStereoToStereoOnly)
     const Case cases[] = {
         { Set::stereo(), Set::stereo(), true },
         { Set::mono(), Set::mono(), true },
-        { Set::mono(), Set::stereo(), false },
+        { Set::mono(), Set::stereo(), true },
         { Set::stereo(), Set::mono(), false },
         { Set::create5point1(), Set::create5point1(), false },
         { Set::quadraphonic(), Set::quadraphonic(), false },
@@ -187,7 +181,7 @@ TEST(ProcessorIdentity, NameTailAndMidi)
     EXPECT_FALSE(processor->producesMidi());
     EXPECT_FALSE(processor->isMidiEffect());
     EXPECT_EQ(processor->getLatencySamples(), 0);
-    EXPECT_EQ(processor->getNumPrograms(), 1);
+    EXPECT_EQ(processor->getNumPrograms(), 5);
     EXPECT_EQ(processor->getBus(true, 0)->getName(), "Input");
     EXPECT_EQ(processor->getBus(false, 0)->getName(), "Output");
 }

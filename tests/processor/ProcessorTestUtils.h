@@ -9,21 +9,24 @@
 namespace vexiltest
 {
 
-// The processor carries its delay memory inline (about 54 MiB): always on the heap.
-inline std::unique_ptr<VexilAudioProcessor> makeProcessor(double sampleRate = 48000.0, int channels = 2)
+// The processor carries its delay memory inline (about 54 MiB): always on the heap. Output
+// channels as many as input channels unless given.
+inline std::unique_ptr<VexilAudioProcessor> makeProcessor(double sampleRate = 48000.0, int channels = 2,
+                                                          int outputChannels = 0)
 {
     auto p = std::make_unique<VexilAudioProcessor>();
-    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    const auto set = [](int n) { return n == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo(); };
     juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add(set);
-    layout.outputBuses.add(set);
+    layout.inputBuses.add(set(channels));
+    layout.outputBuses.add(set(outputChannels > 0 ? outputChannels : channels));
     p->setBusesLayout(layout);
     p->prepareToPlay(sampleRate, 512);
     return p;
 }
 
-// Runs the processor over the input channels with the block sizes blockSize(i) for block i;
-// returns the output channels.
+// Runs the processor over the channels `in` with the block sizes blockSize(i) for block i;
+// returns the channels as the processor left them. (For a mono input into a stereo output, give
+// the second channel as anything: the processor clears it.)
 inline std::vector<std::vector<float>> renderBlocks(VexilAudioProcessor& p, const std::vector<std::vector<float>>& in,
                                                     const std::function<int(int)>& blockSize)
 {

@@ -38,6 +38,26 @@ protected:
     juce::ComboBox& presets() { return child<juce::ComboBox>(panel, "presets"); }
     const LcdDisplay::State& shown() { return child<LcdDisplay>(panel, "lcd").state; }
 
+    // From item `from` (0: none), `arrow` selects item `to` and reports that choice alone.
+    struct ArrowStep
+    {
+        int from;
+        const char* arrow;
+        int to;
+    };
+    void expectArrowSteps(const std::vector<ArrowStep>& steps)
+    {
+        for (const auto& step : steps)
+        {
+            presets().setSelectedId(step.from, juce::dontSendNotification);
+            calls.clear();
+            click(step.arrow);
+            EXPECT_EQ(presets().getSelectedId(), step.to) << step.from << " " << step.arrow;
+            EXPECT_EQ(calls, std::vector<juce::String> { "select " + juce::String(step.to) }) << step.from << " " << step.arrow;
+            EXPECT_EQ(shown().presetNumber, "P" + juce::String(step.to).paddedLeft('0', 2));
+        }
+    }
+
     CorvaneLookAndFeel lookAndFeel;
     std::unique_ptr<VexilAudioProcessor> processor = makeProcessor();
     CenterPanel panel { processor->apvts };
@@ -59,24 +79,9 @@ TEST_F(CenterPanelTest, ListsTheFactoryPresetsWithTheFirstSelectedQuietly)
 
 TEST_F(CenterPanelTest, ArrowsStepThroughThePresetsAndWrapAround)
 {
-    struct Case
-    {
-        int from;
-        const char* arrow;
-        int to;
-    };
-    // From no selection (a user preset's name in the list's place) "prev" goes to the last.
-    const Case cases[] = { { 5, "next", 1 }, { 1, "prev", 5 }, { 2, "next", 3 }, { 3, "prev", 2 }, { 0, "next", 1 },
-                           { 0, "prev", 5 } };
-    for (const auto& c : cases)
-    {
-        presets().setSelectedId(c.from, juce::dontSendNotification);
-        calls.clear();
-        click(c.arrow);
-        EXPECT_EQ(presets().getSelectedId(), c.to) << c.from << " " << c.arrow;
-        EXPECT_EQ(calls, std::vector<juce::String> { "select " + juce::String(c.to) }) << c.from << " " << c.arrow;
-        EXPECT_EQ(shown().presetNumber, "P0" + juce::String(c.to));
-    }
+    // From no selection (a name from elsewhere in the list's place) "prev" goes to the last.
+    expectArrowSteps({ { 5, "next", 1 }, { 1, "prev", 5 }, { 2, "next", 3 }, { 3, "prev", 2 }, { 0, "next", 1 },
+                       { 0, "prev", 5 } });
 }
 
 TEST_F(CenterPanelTest, ShowPresetSelectsAFactoryPresetOrShowsAnyOtherNameQuietly)
@@ -213,4 +218,76 @@ TEST_F(CenterPanelTest, KnobsAreBoundToTimeAndMasterLevel)
     EXPECT_EQ(child<LabeledKnob>(panel, "a_time").valueLabel.getText(), "100 ms");
     EXPECT_EQ(child<LabeledKnob>(panel, "b_time").valueLabel.getText(), "2.00 s");
     EXPECT_EQ(child<LabeledKnob>(panel, "master_level").valueLabel.getText(), "+6.0 dB");
+}
+
+namespace
+{
+using Item = CenterPanel::UserPresetItem;
+const std::vector<Item> kUserPresets = { { 5, "Stage Echo.vexil", true }, { 6, "Broken.vexil", false },
+                                         { 7, "Tape Wash.vexil", true } };
+
+juce::StringArray sectionHeadings(juce::ComboBox& box)
+{
+    juce::StringArray headings;
+    for (juce::PopupMenu::MenuItemIterator items(*box.getRootMenu()); items.next();)
+        if (items.getItem().isSectionHeader)
+            headings.add(items.getItem().text);
+    return headings;
+}
+} // namespace
+
+TEST_F(CenterPanelTest, ListsTheUserPresetsUnderAHeadingNumberedByTheirProgram)
+{
+    panel.setUserPresets(kUserPresets);
+    ASSERT_EQ(presets().getNumItems(), 8);
+    EXPECT_EQ(presets().getItemText(4), "05  Parallel Stereo Dual");
+    EXPECT_EQ(presets().getItemText(5), "06  Stage Echo");
+    EXPECT_EQ(presets().getItemText(6), "07  Broken");
+    EXPECT_EQ(presets().getItemText(7), "08  Tape Wash");
+    EXPECT_EQ(presets().getItemId(7), 8) << "program 7, as the factory presets' numbers are theirs plus one";
+    EXPECT_FALSE(presets().isItemEnabled(7)) << "an unreadable file cannot be chosen";
+    EXPECT_TRUE(presets().isItemEnabled(8));
+    EXPECT_EQ(sectionHeadings(presets()), juce::StringArray { "User presets" });
+    EXPECT_EQ(panel.userPresetFile(8), "Tape Wash.vexil");
+    EXPECT_EQ(panel.userPresetId("Stage Echo.vexil"), 6);
+    EXPECT_EQ(panel.userPresetId("Gone.vexil"), 0);
+
+    panel.showPreset(8, "Tape Wash", false);
+    EXPECT_EQ(shown().presetNumber, "P08");
+    EXPECT_EQ(shown().presetName, "Tape Wash");
+    dispatchPendingMessages();
+    EXPECT_TRUE(calls.empty()) << "listing and showing choose nothing";
+
+    panel.setUserPresets({});
+    EXPECT_EQ(presets().getNumItems(), 5);
+    EXPECT_TRUE(sectionHeadings(presets()).isEmpty());
+}
+
+TEST_F(CenterPanelTest, ArrowsWalkTheFactoryAndTheUserPresetsPassingOverUnreadableOnes)
+{
+    panel.setUserPresets(kUserPresets);
+    expectArrowSteps({ { 5, "next", 6 }, { 6, "next", 8 }, { 8, "next", 1 }, { 1, "prev", 8 }, { 8, "prev", 6 },
+                       { 6, "prev", 5 }, { 0, "next", 1 }, { 0, "prev", 8 } });
+}
+
+TEST_F(CenterPanelTest, ANewListKeepsTheUserPresetShownUnderItsNewNumber)
+{
+    panel.setUserPresets(kUserPresets);
+    panel.showPreset(8, "Tape Wash", true);
+
+    // A file added ahead of it in the folder's order moves it on by one.
+    panel.setUserPresets({ { 5, "New.vexil", true }, { 6, "Stage Echo.vexil", true }, { 7, "Broken.vexil", false },
+                           { 8, "Tape Wash.vexil", true } });
+    EXPECT_EQ(presets().getSelectedId(), 9);
+    EXPECT_EQ(shown().presetNumber, "P09");
+    EXPECT_EQ(shown().presetName, "Tape Wash");
+    EXPECT_TRUE(shown().presetModified);
+
+    // Gone from the folder: its name stays where the list shows it, with nothing selected.
+    panel.setUserPresets({ { 5, "New.vexil", true } });
+    EXPECT_EQ(presets().getSelectedId(), 0);
+    EXPECT_EQ(shown().presetNumber, "P00");
+    EXPECT_EQ(shown().presetName, "Tape Wash");
+    dispatchPendingMessages();
+    EXPECT_TRUE(calls.empty());
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "UiTestUtils.h"
+#include "processor/ParameterProbes.h"
 #include "ui/CenterPanel.h"
+#include "presets/PresetLibrary.h"
 #include "presets/PresetManager.h"
 #include "ui/CorvaneColours.h"
 #include "ui/VexilAudioProcessorEditor.h"
@@ -245,4 +247,128 @@ TEST(EditorPresetDisplay, ChoosingTheSelectedPresetAgainRecallsIt)
     EXPECT_EQ(plain(*processor, "a_algo"), 1.0f) << "Analog BBD Warmth again";
     EXPECT_FALSE(centre.lcdState.presetModified);
     EXPECT_FALSE(child<juce::Button>(centre, "save").getToggleState());
+}
+
+namespace
+{
+// The user presets of the presets folder in an open editor's list.
+class EditorUserPresets : public ::testing::Test
+{
+protected:
+    void SetUp() override { clearFolder(); }
+    void TearDown() override
+    {
+        editor.reset();
+        clearFolder();
+    }
+
+    void clearFolder()
+    {
+        for (const auto& f : folder.findChildFiles(juce::File::findFilesAndDirectories, false))
+            f.deleteRecursively();
+        library->rescanAndWait(10000);
+    }
+
+    // Written the way a user drops a file in by hand: nobody asks for a scan.
+    juce::File dropIn(const juce::String& name, float feedback)
+    {
+        vexildelay::PresetData preset;
+        preset.engineA.feedback = feedback;
+        preset.engineB.algo = 5;
+        const auto file = folder.getChildFile(name + ".vexil");
+        EXPECT_TRUE(file.replaceWithText(vexildelay::PresetManager::serializeToJson(preset)));
+        return file;
+    }
+
+    CenterPanel& centre() { return child<CenterPanel>(*editor, "centre"); }
+    PresetBox& presets() { return child<PresetBox>(centre(), "presets"); }
+    const LcdDisplay::State& shown() { return child<LcdDisplay>(centre(), "lcd").state; }
+
+    juce::StringArray userItems()
+    {
+        juce::StringArray items;
+        for (int i = 5; i < presets().getNumItems(); ++i)
+            items.add(presets().getItemText(i));
+        return items;
+    }
+
+    // The list as the library numbers the folder's files now.
+    juce::StringArray expectedItems()
+    {
+        juce::StringArray items;
+        for (const auto& p : library->getUserPresets())
+            items.add(juce::String(p.program + 1).paddedLeft('0', 2) + "  " + p.fileName.upToLastOccurrenceOf(".", false, false));
+        return items;
+    }
+
+    juce::File folder = vexildelay::PresetManager::getPresetsDirectory();
+    juce::SharedResourcePointer<vexildelay::PresetLibrary> library;
+    std::unique_ptr<VexilAudioProcessor> processor = makeProcessor();
+    std::unique_ptr<VexilAudioProcessorEditor> editor =
+        std::make_unique<VexilAudioProcessorEditor>(*processor, processor->apvts);
+};
+
+} // namespace
+
+TEST_F(EditorUserPresets, TheListFollowsTheFolderInProgramOrder)
+{
+    ASSERT_EQ(presets().getNumItems(), 5);
+
+    // Files added by hand appear within the library's rescan time, in the order program
+    // changes 5 on reach them.
+    for (const char* name : { "Stage Echo", "Tape Wash", "Dub" })
+        dropIn(name, 0.6f);
+    ASSERT_TRUE(pumpUntil([this] { return presets().getNumItems() == 8; }, 6000)) << presets().getNumItems();
+    EXPECT_EQ(userItems(), expectedItems());
+
+    // A deleted file disappears.
+    ASSERT_TRUE(folder.getChildFile("Tape Wash.vexil").deleteFile());
+    ASSERT_TRUE(pumpUntil([this] { return presets().getNumItems() == 7; }, 6000)) << presets().getNumItems();
+    EXPECT_EQ(userItems(), expectedItems());
+    EXPECT_FALSE(userItems().joinIntoString("|").contains("Tape Wash"));
+}
+
+TEST_F(EditorUserPresets, ChoosingOneRecallsItAsItsProgramChangeDoes)
+{
+    const auto file = dropIn("Stage Echo", 0.77f);
+    ASSERT_TRUE(processor->rescanUserPresets());
+    ASSERT_TRUE(pumpUntil([this] { return presets().getNumItems() == 6; }, 6000));
+    const int id = presets().getItemId(5);
+    presets().choose(id);   // what a pick from the open list does
+    dispatchPendingMessages();
+
+    auto byMidi = makeProcessor();
+    vexiltest::playProgramChange(*byMidi, id - 1);
+    EXPECT_EQ(vexiltest::allNormalised(*processor), vexiltest::allNormalised(*byMidi));
+    EXPECT_FLOAT_EQ(plain(*processor, "a_feedback"), 0.77f);
+    EXPECT_TRUE(processor->getPresetSource() == byMidi->getPresetSource());
+    EXPECT_EQ(processor->getPresetSource().file, file);
+
+    EXPECT_EQ(shown().presetNumber, "P06");
+    EXPECT_EQ(shown().presetName, "Stage Echo");
+    EXPECT_FALSE(shown().presetModified);
+
+    // Changed, then chosen again: back to the file's sound.
+    setPlain(*processor, "a_feedback", 0.1f);
+    ASSERT_TRUE(pumpUntil([this] { return shown().presetModified; }, 5000));
+    presets().choose(id);
+    EXPECT_FLOAT_EQ(plain(*processor, "a_feedback"), 0.77f);
+    EXPECT_FALSE(shown().presetModified);
+}
+
+TEST_F(EditorUserPresets, APresetSavedAsIntoTheFolderAppearsSelectedAtOnce)
+{
+    dropIn("Stage Echo", 0.5f);
+    ASSERT_TRUE(processor->rescanUserPresets());
+    editor->getPresetActions().recallFactoryPreset(4);
+    setPlain(*processor, "a_feedback", 0.25f);
+    editor->getPresetActions().saveAs(folder.getChildFile("Fresh"));
+
+    // The save asks the library for a scan; the list has it as soon as that is done.
+    const auto freshIsShown = [this] { return presets().getText().endsWith("  Fresh") && presets().getSelectedId() > 5; };
+    ASSERT_TRUE(pumpUntil(freshIsShown, 2000)) << presets().getText();
+    EXPECT_EQ(userItems(), expectedItems());
+    EXPECT_EQ(shown().presetNumber, "P" + juce::String(presets().getSelectedId()).paddedLeft('0', 2));
+    EXPECT_EQ(shown().presetName, "Fresh");
+    EXPECT_FALSE(shown().presetModified);
 }

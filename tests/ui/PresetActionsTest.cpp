@@ -156,11 +156,12 @@ TEST_F(PresetActionsTest, SaveAsWritesTheChosenNameAsAVexilFileThatBecomesTheSou
 
 TEST_F(PresetActionsTest, SaveWritesBackToTheUserFileTheSoundCameFrom)
 {
-    // Imported from elsewhere, changed, saved: the imported file gets the change, nothing else
-    // is written and no dialog opens.
-    const auto mine = elsewhere.getChildFile("Mine.vexil");
-    ASSERT_TRUE(PresetManager::saveToFile(PresetManager::getFactoryPresets()[2], mine));
-    actions().importFrom(mine);
+    // Saved as a user preset, changed, saved: that file gets the change, nothing else is written
+    // and no dialog opens.
+    actions().recallFactoryPreset(3);
+    actions().saveAs(folder.getChildFile("Mine"));
+    const auto mine = folder.getChildFile("Mine.vexil");
+    ASSERT_TRUE(mine.existsAsFile());
     setPlain(*processor, "a_feedback", 0.8f);
     ASSERT_TRUE(pumpUntil([this] { return modified(); }, 5000)) << "a knob change shows within a timer tick";
 
@@ -170,8 +171,8 @@ TEST_F(PresetActionsTest, SaveWritesBackToTheUserFileTheSoundCameFrom)
     EXPECT_EQ(nameIn(mine), "Mine");
     EXPECT_FALSE(modified());
     EXPECT_FALSE(saveLit());
-    EXPECT_EQ(filesIn(elsewhere).size(), 1);
-    EXPECT_TRUE(filesIn(folder).isEmpty()) << "nothing under a factory preset's name";
+    EXPECT_EQ(filesIn(folder).size(), 1);
+    EXPECT_TRUE(filesIn(elsewhere).isEmpty());
 }
 
 TEST_F(PresetActionsTest, SaveOnAFactoryPresetOrNoPresetActsAsSaveAs)
@@ -313,12 +314,13 @@ TEST_F(PresetActionsTest, ExportWritesTheFileButLeavesTheSourceAndModifiedState)
     EXPECT_TRUE(filesIn(folder).isEmpty());
 }
 
-TEST_F(PresetActionsTest, ImportAppliesAReadablePresetAndShowsItsName)
+TEST_F(PresetActionsTest, ImportAppliesAReadablePresetAndAddsItToTheUserPresets)
 {
     setPlain(*processor, "a_feedback", 0.8f);
     setPlain(*processor, "b_algo", 6.0f);
     const auto saved = elsewhere.getChildFile("Bright.vexil");
     actions().exportTo(saved);
+    const auto exported = saved.loadFileAsString();
 
     actions().recallFactoryPreset(1);
     markModified();
@@ -333,7 +335,10 @@ TEST_F(PresetActionsTest, ImportAppliesAReadablePresetAndShowsItsName)
         EXPECT_TRUE(modified()) << unreadable.getFullPathName();
         EXPECT_EQ(lcdName(), "Clean Digital Echo") << unreadable.getFullPathName();
     }
+    EXPECT_TRUE(filesIn(folder).isEmpty());
 
+    // From elsewhere, it is copied into the presets folder, and the copy is the user preset the
+    // sound comes from; the file chosen stays as it was.
     click("import");
     chooseFile(saved);
     EXPECT_FLOAT_EQ(plain(*processor, "a_feedback"), 0.8f);
@@ -341,9 +346,54 @@ TEST_F(PresetActionsTest, ImportAppliesAReadablePresetAndShowsItsName)
     EXPECT_FALSE(modified());
     EXPECT_FALSE(saveLit());
     EXPECT_EQ(lcdName(), "Bright");
-    EXPECT_EQ(centre().lcdState.presetNumber, "P00");
+    const auto copy = folder.getChildFile("Bright.vexil");
+    EXPECT_EQ(processor->getPresetSource().file, copy);
+    EXPECT_FLOAT_EQ(feedbackIn(copy), 0.8f);
+    EXPECT_EQ(saved.loadFileAsString(), exported);
+    EXPECT_TRUE(messages.empty());
+
+    // It appears in the list at once, numbered by the program change that reaches it.
     auto& presets = child<juce::ComboBox>(centre(), "presets");
-    EXPECT_EQ(presets.getSelectedId(), 0) << "no factory preset is selected";
-    EXPECT_EQ(presets.getText(), "Bright");
-    EXPECT_EQ(processor->getPresetSource().file, saved);
+    ASSERT_TRUE(pumpUntil([&] { return presets.getSelectedId() == 6; }, 5000)) << presets.getText();
+    EXPECT_EQ(presets.getText(), "06  Bright");
+    EXPECT_EQ(centre().lcdState.presetNumber, "P06");
+    EXPECT_EQ(lcdName(), "Bright");
+}
+
+TEST_F(PresetActionsTest, ImportAsksBeforeReplacingADifferentUserPresetOfTheSameName)
+{
+    const auto theirs = elsewhere.getChildFile("Wash.vexil");
+    const auto ours = folder.getChildFile("Wash.vexil");
+    setPlain(*processor, "a_feedback", 0.3f);
+    actions().exportTo(theirs);
+    setPlain(*processor, "a_feedback", 0.7f);
+    actions().exportTo(ours);
+    const auto oursBefore = ours.loadFileAsString();
+
+    // The same sound under that name: nothing to ask, nothing written.
+    const auto sameAgain = elsewhere.getChildFile("Sub").getChildFile("Wash.vexil");
+    ASSERT_TRUE(sameAgain.getParentDirectory().createDirectory());
+    ASSERT_TRUE(ours.copyFileTo(sameAgain));
+    messages.clear();
+    actions().importFrom(sameAgain);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(ours.loadFileAsString(), oursBefore);
+    EXPECT_EQ(processor->getPresetSource().file, ours);
+
+    // A different sound: asked, and "Cancel" imports nothing.
+    actions().recallFactoryPreset(2);
+    actions().importFrom(theirs);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].getMessage().contains("\"Wash.vexil\"")) << messages[0].getMessage();
+    answer(0);
+    EXPECT_EQ(ours.loadFileAsString(), oursBefore);
+    EXPECT_EQ(processor->getPresetSource().factoryIndex, 1);
+    EXPECT_FLOAT_EQ(plain(*processor, "a_feedback"), 0.5f) << "still Warm Vintage Tape";
+
+    // "Replace" imports it over ours.
+    actions().importFrom(theirs);
+    answer(1);
+    EXPECT_FLOAT_EQ(feedbackIn(ours), 0.3f);
+    EXPECT_FLOAT_EQ(plain(*processor, "a_feedback"), 0.3f);
+    EXPECT_EQ(processor->getPresetSource().file, ours);
 }

@@ -26,9 +26,10 @@ inline void setPlain(VexilAudioProcessor& p, const juce::String& id, float plain
     param->setValueNotifyingHost(param->convertTo0to1(plainValue));
 }
 
+// What the parameter plays, a value MIDI set on the audio thread included.
 inline float plain(VexilAudioProcessor& p, const juce::String& id)
 {
-    return p.apvts.getRawParameterValue(id)->load();
+    return p.getParameterValue(id);
 }
 
 template <typename ComponentType>
