@@ -251,6 +251,8 @@ TEST(ProcessorAudio, MidiControlAndProgramChangesInABlockAllocateNothing)
     ASSERT_TRUE(vexildelay::PresetManager::saveToFile(user, folder.getChildFile("Alloc.vexil")));
 
     auto p = makeProcessor();
+    // The folder is scanned in the background; wait for a scan that sees the new file.
+    ASSERT_TRUE(p->rescanUserPresets());
     juce::AudioBuffer<float> buffer(2, 512);
     const auto in = noise(512, 6);
     const juce::uint8 sysex[] = { 0x7e, 0x7f, 0x06, 0x01, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60 };
