@@ -20,7 +20,7 @@ public:
     void Process(float inL, float inR, float& outL, float& outR) { Process(inL, inR, 1.0f, outL, outR); }
     // dryShare scales the slot's dry part, including the input a switched-off slot passes.
     void Process(float inL, float inR, float dryShare, float& outL, float& outR);
-    void SetMonoSource(bool on) { delay.SetMonoSource(on); }
+    void SetMonoSource(bool mono) { delay.SetMonoSource(mono); }
 
     const SlotParams& Params() const { return params; }
     DelayEngine& Delay() { return delay; }

@@ -152,13 +152,19 @@ TEST(RealtimeSafety, ALateAnnouncementNeverUndoesANewerValue)
 {
     // The master level scales everything; with the echoes still far off, the output of a fresh
     // processor is its input times twice the master level (both slots' dry paths, parallel).
-    const auto gainOfOneBlock = [](VexilAudioProcessor& p, juce::MidiBuffer midi = {}) {
+    // The master level glides over 20 ms from the block a change arrives in; two blocks later it
+    // has arrived. The dry signal passes at unity, and the first echo is far beyond these blocks.
+    const auto gainAfterTwoBlocks = [](VexilAudioProcessor& p, juce::MidiBuffer midi = {}) {
         juce::AudioBuffer<float> buffer(2, kBlock);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int n = 0; n < kBlock; ++n)
-                buffer.setSample(ch, n, 0.25f);
-        p.processBlock(buffer, midi);
-        return buffer.getSample(0, 0) / 0.25f;
+        for (int round = 0; round < 2; ++round)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int n = 0; n < kBlock; ++n)
+                    buffer.setSample(ch, n, 0.25f);
+            p.processBlock(buffer, midi);
+            midi.clear();
+        }
+        return buffer.getSample(0, kBlock - 1) / 0.25f;
     };
 
     struct Case
@@ -189,17 +195,17 @@ TEST(RealtimeSafety, ALateAnnouncementNeverUndoesANewerValue)
 
         juce::MidiBuffer midi;
         midi.addEvent(juce::MidiMessage::controllerEvent(1, 7, 127), 0);
-        EXPECT_NEAR(gainOfOneBlock(*p, midi), 4.0f, 1e-5f) << c.name;
+        EXPECT_NEAR(gainAfterTwoBlocks(*p, midi), 2.0f, 1e-5f) << c.name;
 
         // Before the message thread has announced the controller's 2.0, something newer arrives.
         c.newerWrite(*p, *editor);
-        EXPECT_NEAR(gainOfOneBlock(*p), 1.0f, 1e-5f) << c.name << ": the newer 0.5 plays at once";
+        EXPECT_NEAR(gainAfterTwoBlocks(*p), 0.5f, 1e-5f) << c.name << ": the newer 0.5 plays at once";
 
         pumpFor(200);
         EXPECT_FLOAT_EQ(level->getValue(), 0.25f) << c.name;
         EXPECT_FLOAT_EQ(host.last[vexildelay::ParamIds::kNumParams - 1], 0.25f) << c.name << ": the host is left with 0.5";
         EXPECT_FLOAT_EQ((float) knob(*editor, "centre", "master_level").getValue(), 0.5f) << c.name;
-        EXPECT_NEAR(gainOfOneBlock(*p), 1.0f, 1e-5f) << c.name;
+        EXPECT_NEAR(gainAfterTwoBlocks(*p), 0.5f, 1e-5f) << c.name;
         p->removeListener(&host);
     }
 }
