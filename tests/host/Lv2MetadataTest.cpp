@@ -223,8 +223,11 @@ TEST_P(Lv2MetadataTest, ScalePointsNameTheValuesTheParameterDeclares)
 
         const auto points = description.scalePoints(c.id);
         EXPECT_EQ(points.size(), (size_t) c.maximum + 1) << c.id;
-        for (const auto& [value, label] : c.somePoints)
+        for (const auto& point : c.somePoints)
         {
+            // Named, not a structured binding: clang 14 cannot capture one in the lambda below.
+            const auto value = point.first;
+            const auto& label = point.second;
             const auto at = std::find_if(points.begin(), points.end(), [&](const auto& p) { return p.label == label; });
             ASSERT_NE(at, points.end()) << c.id << " " << label;
             EXPECT_EQ(at->value, value) << c.id << " " << label;
