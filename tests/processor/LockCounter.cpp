@@ -34,15 +34,42 @@ void count(std::size_t& counter)
 }
 } // namespace
 
-// Each definition counts, then forwards to the C library's.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VEXIL_THREAD_SANITIZER 1
+#endif
+#endif
+
+// Exported, so that the shared libraries' calls (X11's, the C++ library's) come here too, rather
+// than only the program's own.
+#define VEXIL_EXPORTED __attribute__((visibility("default")))
+
+// Each definition counts, then forwards to the C library's. Under ThreadSanitizer the definitions
+// here take the place of its own interceptors, which must still see every lock and wake-up to
+// follow the threads; those calls go on to the interceptor (its __interceptor_ name, which is
+// there for the functions it watches) instead of straight to the C library.
+#ifdef VEXIL_THREAD_SANITIZER
 #define VEXIL_FORWARD(counter, result, name, params, args)                         \
-    extern "C" result name params                                                   \
+    extern "C" result __interceptor_##name params __attribute__((weak));           \
+    extern "C" VEXIL_EXPORTED result name params                                    \
+    {                                                                               \
+        using Function = result(*) params;                                          \
+        static std::atomic<Function> real { nullptr };                              \
+        count(counter);                                                             \
+        if (__interceptor_##name != nullptr)                                        \
+            return __interceptor_##name args;                                       \
+        return next(real, #name) args;                                              \
+    }
+#else
+#define VEXIL_FORWARD(counter, result, name, params, args)                         \
+    extern "C" VEXIL_EXPORTED result name params                                    \
     {                                                                               \
         using Function = result(*) params;                                          \
         static std::atomic<Function> real { nullptr };                              \
         count(counter);                                                             \
         return next(real, #name) args;                                              \
     }
+#endif
 
 VEXIL_FORWARD(lockCalls, int, pthread_mutex_lock, (pthread_mutex_t * m), (m))
 VEXIL_FORWARD(lockCalls, int, pthread_mutex_trylock, (pthread_mutex_t * m), (m))

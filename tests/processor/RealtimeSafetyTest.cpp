@@ -71,7 +71,7 @@ TEST(RealtimeSafety, CountingTheCallsSeesLocksWakeUpsAndWrites)
     condition.notify_one();
     juce::FileOutputStream(juce::File("/dev/null")).writeByte(1);
     EXPECT_EQ(counted.locks(), 3u);
-    EXPECT_EQ(counted.wakeUps(), 1u);
+    EXPECT_GE(counted.wakeUps(), 1u); // notify_one, and the C library call it makes
     EXPECT_GE(counted.writes(), 1u);
 }
 
