@@ -33,6 +33,7 @@ TEST(ConcurrentRecall, ProgramChangesDuringRescansApplyOneWholePreset)
     auto p = makeProcessor();
     const auto file = vexildelay::PresetManager::getPresetsDirectory().getChildFile("Flip.vexil");
     ASSERT_TRUE(vexildelay::PresetManager::saveToFile(presetWith(0.25f), file));
+    ASSERT_TRUE(p->rescanUserPresets()); // program 5 exists from the first block on
 
     std::atomic<bool> done { false };
     std::atomic<int> blocks { 0 }, mixed { 0 };
