@@ -48,6 +48,14 @@ void DelayEngine::Init(float rate)
     const double lineSamples = 2.0 * kNumAlgos * static_cast<double>(QueltCore_DSP::kLineLength);
     forgetBudget = static_cast<std::size_t>(std::ceil(lineSamples / (0.02 * static_cast<double>(rate))));
 
+    record.Clear();
+    playing = Bit(algo);
+    for (auto& s : stoppedAt)
+        s = 0;
+    filling = 0;
+    fillBudget = static_cast<std::size_t>(
+        std::ceil(static_cast<double>(QueltCore_DSP::kLineLength) / (0.05 * static_cast<double>(rate))));
+
     PushTime(false);
 }
 
@@ -172,6 +180,7 @@ void DelayEngine::PushTime(bool immediate)
     band.SetTimeMs(timeMs, immediate);
     lofi.SetTimeMs(timeMs, immediate);
     swell.SetTimeMs(timeMs, immediate);
+    idleTimesMoving = true;
 }
 
 void DelayEngine::SetWetLevel(float v) { wetLevel.SetTarget(Clamp01(v), LevelRamp()); }
@@ -316,7 +325,18 @@ void DelayEngine::SettleMix()
 
 void DelayEngine::Forget()
 {
+    // Nothing plays until the lines are clear. The sharing algorithms' lines hold nothing that is
+    // read any more: they take up from the record, which is forgotten with the others.
+    StartAndStop(0);
     ForEachAlgo([](auto& a) { a.Forget(); });
+    const auto now = Pushes();
+    ForEachSharing([this, now](auto& a, int i) {
+        a.Lines().ForgetUnpushed(now);
+        stoppedAt[i] = 0;
+    });
+    filling = 0;
+    record.Forget();
+
     lowCutL.Reset();
     lowCutR.Reset();
     highCutL.Reset();
@@ -331,12 +351,109 @@ void DelayEngine::Forget()
     forgetting = true;
 }
 
+// Forgetting takes as long as clearing all nine algorithms' lines in index order would, whether
+// a line is really cleared or only counted; the record is cleared on a budget of its own, long
+// before that.
 void DelayEngine::ForgetStep()
 {
+    const auto now = Pushes();
     std::size_t budget = forgetBudget;
-    ForEachAlgo([&budget](auto& a) { budget = a.ForgetSome(budget); });
+    budget = digital.Lines().CountForgotten(budget, now);
+    budget = bbd.ForgetSome(budget);
+    budget = tape.ForgetSome(budget);
+    budget = vintage.ForgetSome(budget);
+    budget = granular.Lines().CountForgotten(budget, now);
+    budget = multitap.Lines().CountForgotten(budget, now);
+    budget = band.Lines().CountForgotten(budget, now);
+    budget = lofi.Lines().CountForgotten(budget, now);
+    budget = swell.Lines().CountForgotten(budget, now);
+    record.ForgetSome(forgetBudget);
     if (budget > 0)
         forgetting = false;
+}
+
+// The algorithms that run Process in this sample: the current one, the old one while it fades or
+// rings out, and any dropped one still fading.
+std::uint16_t DelayEngine::PlayingNow(bool oldRuns) const
+{
+    std::uint16_t mask = Bit(algo);
+    if (oldRuns)
+        mask |= Bit(prevAlgo);
+    if (dropping > 0)
+        for (int i = 0; i < kNumAlgos; ++i)
+            if (dropGain[i] > 0.0f)
+                mask |= Bit(i);
+    return mask;
+}
+
+// A sharing algorithm that stops being heard notes where its lines stopped; one that comes in
+// takes up from the record.
+void DelayEngine::StartAndStop(std::uint16_t nowPlaying)
+{
+    const auto now = Pushes();
+    const auto started = static_cast<std::uint16_t>(nowPlaying & ~playing);
+    const auto stopped = static_cast<std::uint16_t>(playing & ~nowPlaying);
+    if (stopped != 0)
+        idleTimesMoving = true;
+    ForEachSharing([&](auto& a, int i) {
+        if ((stopped & Bit(i)) != 0)
+        {
+            stoppedAt[i] = now;
+        }
+        else if ((started & Bit(i)) != 0)
+        {
+            a.Lines().Resume(record, stoppedAt[i], now);
+            if (a.Lines().Borrowing())
+                filling |= Bit(i);
+        }
+    });
+    playing = nowPlaying;
+}
+
+// What WriteDry did for every algorithm not heard: the raw input into the record (for the six
+// that share it) and into the lines of the three with input stages of their own, and their delay
+// times on while they move. Copying from the record goes on here too.
+void DelayEngine::KeepIdleCurrent(float inL, float inR)
+{
+    record.PushRaw(inL, inR);
+    if ((playing & Bit(Bbd)) == 0)
+        bbd.RecordInput(inL, inR);
+    if ((playing & Bit(Reelio)) == 0)
+        tape.RecordInput(inL, inR);
+    if ((playing & Bit(DualReelio)) == 0)
+        vintage.RecordInput(inL, inR);
+    if (idleTimesMoving)
+        AdvanceIdleTimes();
+    if (filling != 0)
+        FillStep();
+}
+
+// A settled delay time would not change in Advance, so only moving ones are stepped.
+void DelayEngine::AdvanceIdleTimes()
+{
+    bool moving = false;
+    int index = 0;
+    ForEachAlgo([&](auto& a) {
+        if ((playing & Bit(index)) == 0 && ! a.TimeSettled())
+        {
+            a.AdvanceTime();
+            moving = moving || ! a.TimeSettled();
+        }
+        ++index;
+    });
+    idleTimesMoving = moving;
+}
+
+void DelayEngine::FillStep()
+{
+    const auto now = Pushes();
+    ForEachSharing([&](auto& a, int i) {
+        if ((filling & Bit(i)) == 0)
+            return;
+        a.Lines().FillSome(fillBudget, now);
+        if (! a.Lines().Borrowing())
+            filling &= static_cast<std::uint16_t>(~Bit(i));
+    });
 }
 
 void DelayEngine::Idle()
@@ -364,7 +481,7 @@ void DelayEngine::ProcessWet(float inL, float inR, float& wetL, float& wetR)
     {
         // Nothing is read back until the lines are clear: a read would feed forgotten echoes
         // into what is being written now. The lines still take the input.
-        ForEachAlgo([inL, inR](auto& a) { a.WriteDry(inL, inR); });
+        KeepIdleCurrent(inL, inR);
         ForgetStep();
         wetL = wetR = 0.0f;
         return;
@@ -394,35 +511,33 @@ void DelayEngine::ProcessWet(float inL, float inR, float& wetL, float& wetR)
     const bool fading = crossFading || ringing || dropping > 0;
     const bool oldRuns = (crossFading || ringing) && prevAlgo != algo;
     const float oldInputGain = crossFading ? 1.0f - xfade : 0.0f;
-    const bool curInputFull = curInput >= 1.0f;
+
+    const std::uint16_t nowPlaying = PlayingNow(oldRuns);
+    if (nowPlaying != playing)
+        StartAndStop(nowPlaying);
+    KeepIdleCurrent(inL, inR);
 
     float curL = 0.0f, curR = 0.0f, oldL = 0.0f, oldR = 0.0f, dropL = 0.0f, dropR = 0.0f;
-    int index = 0;
-    ForEachAlgo([&](auto& a) {
-        if (index == algo)
-        {
-            if (curInputFull)
-                a.Process(inL, inR, curL, curR);
-            else
-                a.Process(inL * curInput, inR * curInput, curL, curR);
-        }
-        else if (oldRuns && index == prevAlgo)
-        {
-            a.Process(inL * oldInputGain, inR * oldInputGain, oldL, oldR);
-        }
-        else if (dropping > 0 && dropGain[index] > 0.0f)
-        {
-            float l, r;
-            a.Process(inL * dropInput[index], inR * dropInput[index], l, r);
-            dropL += l * dropGain[index];
-            dropR += r * dropGain[index];
-        }
+    WithAlgo(algo, [&](auto& a) {
+        if (curInput >= 1.0f)
+            a.Process(inL, inR, curL, curR);
         else
-        {
-            a.WriteDry(inL, inR);
-        }
-        ++index;
+            a.Process(inL * curInput, inR * curInput, curL, curR);
     });
+    if (oldRuns)
+        WithAlgo(prevAlgo, [&](auto& a) { a.Process(inL * oldInputGain, inR * oldInputGain, oldL, oldR); });
+    if (dropping > 0)
+    {
+        for (int i = 0; i < kNumAlgos; ++i)
+        {
+            if (i == algo || (oldRuns && i == prevAlgo) || dropGain[i] <= 0.0f)
+                continue;
+            float l = 0.0f, r = 0.0f;
+            WithAlgo(i, [&](auto& a) { a.Process(inL * dropInput[i], inR * dropInput[i], l, r); });
+            dropL += l * dropGain[i];
+            dropR += r * dropGain[i];
+        }
+    }
 
     float wL = curL, wR = curR;
     if (fading)

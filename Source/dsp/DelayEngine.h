@@ -27,6 +27,12 @@ inline constexpr float kSubdivMult[10] = { 2.0f, 1.5f, 1.0f, 0.75f, 0.6666667f,
 // old one ring out for the tail time. Around the running algorithm: time mapping, wet and dry,
 // low and high cut, ducking, and the tail of a switched-off slot.
 //
+// The inaudible algorithms cost next to nothing. The six whose lines take the raw input while
+// they are not heard share one record of it instead: their own lines stop, and an algorithm that
+// comes in reads what it missed from the record until that has been copied over, a little every
+// sample. The bucket-brigade and the two tapes pass the input through stages of their own first,
+// so their lines go on taking it. Delay times run on only while they still move.
+//
 // Nothing heard changes in one sample: the wet and dry levels and the feedback move over 20 ms,
 // and every echo that ends (a tail, a ring-out, an algorithm dropped by another change, the
 // drain under master bypass) fades out over its last 40 ms. Once a tail or a drain has ended, the
@@ -130,6 +136,40 @@ private:
         f(digital); f(bbd); f(tape); f(vintage); f(granular); f(multitap); f(band); f(lofi); f(swell);
     }
 
+    // Calls f on the algorithm with index i.
+    template <typename F>
+    void WithAlgo(int i, F&& f)
+    {
+        switch (i)
+        {
+            case Digital: f(digital); break;
+            case Bbd: f(bbd); break;
+            case Reelio: f(tape); break;
+            case DualReelio: f(vintage); break;
+            case Granular: f(granular); break;
+            case Multitap: f(multitap); break;
+            case Band: f(band); break;
+            case Lofi: f(lofi); break;
+            default: f(swell); break;
+        }
+    }
+
+    // Calls f on every algorithm whose lines share the record, with its index.
+    template <typename F>
+    void ForEachSharing(F&& f)
+    {
+        f(digital, Digital); f(granular, Granular); f(multitap, Multitap); f(band, Band); f(lofi, Lofi); f(swell, Swell);
+    }
+
+    static constexpr std::uint16_t Bit(int i) { return static_cast<std::uint16_t>(1u << i); }
+
+    std::uint64_t Pushes() const { return record.Pushes(); }
+    std::uint16_t PlayingNow(bool oldRuns) const;
+    void StartAndStop(std::uint16_t nowPlaying);
+    void KeepIdleCurrent(float inL, float inR);
+    void AdvanceIdleTimes();
+    void FillStep();
+
     DigitalDelay digital;
     BbdDelay bbd;
     ReelioDelay tape;
@@ -189,6 +229,14 @@ private:
     bool silent = false;
     bool forgetting = false;
     std::size_t forgetBudget = 0;     // line samples zeroed per sample while forgetting
+
+    // The raw input, as every algorithm not heard would have pushed it into its lines.
+    QueltCore_DSP::StereoLine record;
+    std::uint16_t playing = 0;                    // bit i: algorithm i ran Process in the last sample
+    std::uint64_t stoppedAt[kNumAlgos] = {};      // the push count at which each sharing algorithm's lines stopped
+    std::uint16_t filling = 0;                    // bit i: algorithm i is still copying from the record
+    std::size_t fillBudget = 0;                   // samples copied per line per sample: a whole line in 50 ms
+    bool idleTimesMoving = true;                  // some algorithm not heard has a delay time still moving
 };
 
 } // namespace vexildelay

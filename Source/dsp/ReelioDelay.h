@@ -36,7 +36,16 @@ public:
     void Process(float inL, float inR, float& outL, float& outR);
     void WriteDry(float inL, float inR)
     {
-        time.Advance();
+        AdvanceTime();
+        RecordInput(inL, inR);
+    }
+
+    // The two halves of WriteDry. The lines of an inaudible tape take the input through its own
+    // mono sensing, so they cannot share another algorithm's record.
+    void AdvanceTime() { time.Advance(); }
+    bool TimeSettled() const { return time.Settled(); }
+    void RecordInput(float inL, float inR)
+    {
         float monoL, monoR;
         SenseMono(inL, inR, monoL, monoR);
         lines.PushRaw(monoL, monoR);

@@ -40,6 +40,8 @@ public:
     float Now() const noexcept { return timeNow; }
     float Requested() const noexcept { return requested; }
     bool Fading() const noexcept { return heads.fade < 1.0f; }
+    // Advance would change nothing until the next SetTarget.
+    bool Settled() const noexcept { return heads.fade >= 1.0f && heads.timeA == heads.target; }
     const TimeHeads& Heads() const noexcept { return heads; }
 
 private:

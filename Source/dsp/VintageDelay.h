@@ -38,8 +38,20 @@ public:
     void Process(float inL, float inR, float& outL, float& outR);
     void WriteDry(float inL, float inR)
     {
+        AdvanceTime();
+        RecordInput(inL, inR);
+    }
+
+    // The two halves of WriteDry. The lines of an inaudible tape take the input through its own
+    // mono sensing, so they cannot share another algorithm's record.
+    void AdvanceTime()
+    {
         timeA.Advance();
         timeB.Advance();
+    }
+    bool TimeSettled() const { return timeA.Settled() && timeB.Settled(); }
+    void RecordInput(float inL, float inR)
+    {
         float monoL, monoR;
         SenseMono(inL, inR, monoL, monoR);
         lines.PushRaw(monoL, monoR);
