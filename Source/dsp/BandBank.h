@@ -42,10 +42,10 @@ private:
     // The filter step of four bands from k, with the polarity that keeps their half phase
     // continuous; leaves the new outputs in yre/yim and returns them.
     template <typename V>
-    void Filter(int k, V x, V& re, V& im) noexcept;
+    VEXIL_ALWAYS_INLINE void Filter(int k, V x, V& re, V& im) noexcept;
 
     template <typename V>
-    static V FastRsqrt(V v) noexcept
+    VEXIL_ALWAYS_INLINE static V FastRsqrt(V v) noexcept
     {
         const V r = V::RsqrtGuess(v);
         return r * (V::Splat(1.5f) - V::Splat(0.5f) * v * r * r);
@@ -53,7 +53,7 @@ private:
 };
 
 template <typename V>
-void BandBank::Filter(int k, V x, V& re, V& im) noexcept
+VEXIL_ALWAYS_INLINE void BandBank::Filter(int k, V x, V& re, V& im) noexcept
 {
     // Transposed direct form II with a real input, in BandShifter::Filter's order of operations.
     const V s1r = V::Load(s1re + k), s1i = V::Load(s1im + k);

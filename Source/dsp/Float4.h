@@ -8,6 +8,14 @@
 #define VEXIL_HAVE_SSE2 1
 #endif
 
+// Small vector helpers inline even where the compiler's size estimate says no: a call in the
+// middle of a vector loop costs more than the loop body.
+#if defined(__GNUC__)
+#define VEXIL_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define VEXIL_ALWAYS_INLINE inline
+#endif
+
 // Four floats worked on together, for code that runs the same arithmetic on many independent
 // lanes (the bands of the octave bank). Every operation is the plain IEEE one, lane by lane, with
 // no fused or approximate instructions, so the SSE2 form and the portable one give the same bits,
