@@ -50,6 +50,7 @@ void DelayEngine::Init(float rate)
 
     record.Clear();
     playing = Bit(algo);
+    tapesInStep = true;
     for (auto& s : stoppedAt)
         s = 0;
     filling = 0;
@@ -395,6 +396,11 @@ void DelayEngine::StartAndStop(std::uint16_t nowPlaying)
     const auto stopped = static_cast<std::uint16_t>(playing & ~nowPlaying);
     if (stopped != 0)
         idleTimesMoving = true;
+    if (tapesInStep && (started & (Bit(Reelio) | Bit(DualReelio))) != 0)
+    {
+        vintage.FollowSensing(tape.Sensing());
+        tapesInStep = false;
+    }
     ForEachSharing([&](auto& a, int i) {
         if ((stopped & Bit(i)) != 0)
         {
@@ -418,10 +424,25 @@ void DelayEngine::KeepIdleCurrent(float inL, float inR)
     record.PushRaw(inL, inR);
     if ((playing & Bit(Bbd)) == 0)
         bbd.RecordInput(inL, inR);
-    if ((playing & Bit(Reelio)) == 0)
-        tape.RecordInput(inL, inR);
-    if ((playing & Bit(DualReelio)) == 0)
-        vintage.RecordInput(inL, inR);
+
+    const bool tapeIdle = (playing & Bit(Reelio)) == 0;
+    const bool vintageIdle = (playing & Bit(DualReelio)) == 0;
+    if (tapeIdle && vintageIdle && tapesInStep)
+    {
+        float monoL, monoR;
+        tape.SenseMono(inL, inR, monoL, monoR);
+        tape.RecordSensed(monoL, monoR);
+        vintage.RecordSensed(monoL, monoR);
+    }
+    else
+    {
+        if (tapeIdle)
+            tape.RecordInput(inL, inR);
+        if (vintageIdle)
+            vintage.RecordInput(inL, inR);
+        tapesInStep = tapeIdle && vintageIdle && vintage.Sensing().SameState(tape.Sensing());
+    }
+
     if (idleTimesMoving)
         AdvanceIdleTimes();
     if (filling != 0)

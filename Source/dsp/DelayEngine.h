@@ -31,7 +31,8 @@ inline constexpr float kSubdivMult[10] = { 2.0f, 1.5f, 1.0f, 0.75f, 0.6666667f,
 // they are not heard share one record of it instead: their own lines stop, and an algorithm that
 // comes in reads what it missed from the record until that has been copied over, a little every
 // sample. The bucket-brigade and the two tapes pass the input through stages of their own first,
-// so their lines go on taking it. Delay times run on only while they still move.
+// so their lines go on taking it (the tapes' mono sensing runs once for both while they sense
+// alike). Delay times run on only while they still move.
 //
 // Nothing heard changes in one sample: the wet and dry levels and the feedback move over 20 ms,
 // and every echo that ends (a tail, a ring-out, an algorithm dropped by another change, the
@@ -237,6 +238,7 @@ private:
     std::uint16_t filling = 0;                    // bit i: algorithm i is still copying from the record
     std::size_t fillBudget = 0;                   // samples copied per line per sample: a whole line in 50 ms
     bool idleTimesMoving = true;                  // some algorithm not heard has a delay time still moving
+    bool tapesInStep = true;                      // neither tape is heard and both sense alike: one senses for both
 };
 
 } // namespace vexildelay

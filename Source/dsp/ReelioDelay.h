@@ -50,6 +50,11 @@ public:
         SenseMono(inL, inR, monoL, monoR);
         lines.PushRaw(monoL, monoR);
     }
+    // Both tapes sense the same input alike while neither is heard: one senses for both, the
+    // other only records, and takes the sensing state over when it is heard again.
+    void RecordSensed(float monoL, float monoR) { lines.PushRaw(monoL, monoR); }
+    const tape::MonoSense& Sensing() const { return monoSense; }
+    void FollowSensing(const tape::MonoSense& other) { monoSense = other; }
 
     // Control-rate designs, from a saturation amount 0..10 and a tone value 0..100.
     void UpdateSatCoeffs(float amount);

@@ -1,6 +1,7 @@
 #include "TapeParts.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vexildelay::tape
 {
@@ -125,21 +126,10 @@ void MonoSense::Init(float sampleRate) noexcept
     mixStay = std::exp(-1.0f / (0.05f * sampleRate));
 }
 
-void MonoSense::Process(float inL, float inR, float& outL, float& outR) noexcept
+bool MonoSense::SameState(const MonoSense& other) const noexcept
 {
-    constexpr float kSilence = 1e-4f; // -80 dB
-    const float aL = std::fabs(inL);
-    const float aR = std::fabs(inR);
-    peak[0] = aL > peak[0] ? aL : peak[0] * peakDecay;
-    peak[1] = aR > peak[1] ? aR : peak[1] * peakDecay;
-
-    const float flagL = (peak[0] < kSilence && peak[1] >= kSilence) ? 1.0f : 0.0f;
-    const float flagR = (peak[1] < kSilence && peak[0] >= kSilence) ? 1.0f : 0.0f;
-    mix[0] = (mix[0] - flagL) * mixStay + flagL;
-    mix[1] = (mix[1] - flagR) * mixStay + flagR;
-
-    outL = inL + (inR - inL) * mix[0];
-    outR = inR + (inL - inR) * mix[1];
+    return std::memcmp(peak, other.peak, sizeof peak) == 0 && std::memcmp(mix, other.mix, sizeof mix) == 0
+           && peakDecay == other.peakDecay && mixStay == other.mixStay;
 }
 
 void WowFlutter::Init(float sampleRate) noexcept

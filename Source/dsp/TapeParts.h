@@ -157,9 +157,29 @@ class MonoSense
 {
 public:
     void Init(float sampleRate) noexcept;
-    void Process(float inL, float inR, float& outL, float& outR) noexcept;
+
+    // Inline: an inaudible tape runs it on every sample.
+    void Process(float inL, float inR, float& outL, float& outR) noexcept
+    {
+        constexpr float kSilence = 1e-4f; // -80 dB
+        const float aL = std::fabs(inL);
+        const float aR = std::fabs(inR);
+        peak[0] = aL > peak[0] ? aL : peak[0] * peakDecay;
+        peak[1] = aR > peak[1] ? aR : peak[1] * peakDecay;
+
+        const float flagL = (peak[0] < kSilence && peak[1] >= kSilence) ? 1.0f : 0.0f;
+        const float flagR = (peak[1] < kSilence && peak[0] >= kSilence) ? 1.0f : 0.0f;
+        mix[0] = (mix[0] - flagL) * mixStay + flagL;
+        mix[1] = (mix[1] - flagR) * mixStay + flagR;
+
+        outL = inL + (inR - inL) * mix[0];
+        outR = inR + (inL - inR) * mix[1];
+    }
 
     float Mix(int channel) const noexcept { return mix[channel]; }
+
+    // Bit for bit the same state: the two will give the same output from here on.
+    bool SameState(const MonoSense& other) const noexcept;
 
 private:
     float peak[2] = { 0.0f, 0.0f };
