@@ -134,8 +134,17 @@ bool MonoSense::SameState(const MonoSense& other) const noexcept
 
 void WowFlutter::Init(float sampleRate) noexcept
 {
-    for (int n = 0; n < kNumOsc; ++n)
-        osc[n].Init(kOscP[n] / kPi, sampleRate, -static_cast<float>(n) * kGoldenAngle);
+    for (int n = 0; n < kLanes; ++n)
+    {
+        // Lanes past the seventeenth stand still at phase 0 and weigh nothing.
+        Osc o;
+        if (n < kNumOsc)
+            o.Init(kOscP[n] / kPi, sampleRate, -static_cast<float>(n) * kGoldenAngle);
+        sinPart[n] = o.sinPart;
+        cosPart[n] = o.cosPart;
+        k[n] = o.k;
+        weight[n] = n < kNumOsc ? kOscWeight[n] : 0.0f;
+    }
 
     // Amounts run 0..10; a tenth of the full amount per step.
     wowScale = 0.001f * sampleRate * 0.1f * kWowRmsMs * kWowNorm;
@@ -144,12 +153,25 @@ void WowFlutter::Init(float sampleRate) noexcept
 
 float WowFlutter::Next(float wow, float flutter) noexcept
 {
+    using V = simd::Float4;
+    // Every oscillator steps as Osc::Step does, four at a time; the weighted terms are then
+    // summed one by one in oscillator order.
+    alignas(16) float term[kLanes];
+    for (int n = 0; n < kLanes; n += 4)
+    {
+        const V kn = V::Load(k + n);
+        const V s = V::Load(sinPart + n) + kn * V::Load(cosPart + n);
+        const V c = V::Load(cosPart + n) - kn * s;
+        s.Store(sinPart + n);
+        c.Store(cosPart + n);
+        (V::Load(weight + n) * s).Store(term + n);
+    }
     float wowSum = 0.0f;
     for (int n = 0; n < kNumWow; ++n)
-        wowSum += kOscWeight[n] * osc[n].Step();
+        wowSum += term[n];
     float flutterSum = 0.0f;
     for (int n = kNumWow; n < kNumOsc; ++n)
-        flutterSum += kOscWeight[n] * osc[n].Step();
+        flutterSum += term[n];
     return wow * wowScale * wowSum + flutter * flutterScale * flutterSum;
 }
 

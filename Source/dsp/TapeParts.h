@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DspMath.h"
+#include "Float4.h"
 
 // The pieces both tape echoes are built from: the record saturator, the playback and tone
 // biquads with the measured tone curve, the feedback curve, the wow and flutter generator and
@@ -208,7 +209,12 @@ public:
     float Next(float wow, float flutter) noexcept;
 
 private:
-    Osc osc[kNumOsc];
+    // The oscillators' fields side by side, padded to whole groups of four.
+    static constexpr int kLanes = 20;
+    alignas(16) float sinPart[kLanes] = {};
+    alignas(16) float cosPart[kLanes] = {};
+    alignas(16) float k[kLanes] = {};
+    alignas(16) float weight[kLanes] = {};
     float wowScale = 0.0f;
     float flutterScale = 0.0f;
 };
