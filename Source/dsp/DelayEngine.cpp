@@ -11,6 +11,7 @@ using namespace QueltCore_DSP;
 
 void DelayEngine::Init(float rate)
 {
+    steady = false;
     sampleRate = rate;
     ForEachAlgo([rate](auto& a) { a.Init(rate); });
 
@@ -62,6 +63,7 @@ void DelayEngine::Init(float rate)
 
 void DelayEngine::SetAlgo(Algo a)
 {
+    steady = false;
     if (a >= kNumAlgos || a == algo)
         return;
     trimWeight.SetTarget(a == DualReelio ? 1.0f : 0.0f, fresh ? 0 : static_cast<int>(1.0f / xfadeStep + 0.5f));
@@ -128,6 +130,7 @@ void DelayEngine::Drop(int index, float gain, float input)
 
 void DelayEngine::SetTimeV01(float v)
 {
+    steady = false;
     const float ms = 20.0f * std::pow(100.0f, Clamp01(v));
     if (ms == baseTimeMs)
         return;
@@ -184,8 +187,17 @@ void DelayEngine::PushTime(bool immediate)
     idleTimesMoving = true;
 }
 
-void DelayEngine::SetWetLevel(float v) { wetLevel.SetTarget(Clamp01(v), LevelRamp()); }
-void DelayEngine::SetDryLevel(float v) { dryLevel.SetTarget(Clamp01(v), LevelRamp()); }
+void DelayEngine::SetWetLevel(float v)
+{
+    wetLevel.SetTarget(Clamp01(v), LevelRamp());
+    steady = steady && ! wetLevel.Moving();
+}
+
+void DelayEngine::SetDryLevel(float v)
+{
+    dryLevel.SetTarget(Clamp01(v), LevelRamp());
+    steady = steady && ! dryLevel.Moving();
+}
 void DelayEngine::SetDuck(float v) { duckAmount = Clamp01(v); }
 
 void DelayEngine::SetLowCut(float v)
@@ -204,6 +216,7 @@ void DelayEngine::SetTailTime(float v) { tailSamples = static_cast<int>(Clamp01(
 
 void DelayEngine::SetActive(bool on)
 {
+    steady = false;
     if (on == active)
         return;
     active = on;
@@ -234,6 +247,7 @@ void DelayEngine::StartEnding(int samples)
 
 void DelayEngine::EndWithin(int samples)
 {
+    steady = false;
     if (silent || forgetting || samples <= 0)
         return;
     int& count = active ? drainCount : bypassTailCount;
@@ -246,12 +260,14 @@ void DelayEngine::EndWithin(int samples)
 
 void DelayEngine::FadeIn(int samples)
 {
+    steady = false;
     drainCount = 0;
     gateRise = 1.0f / static_cast<float>(std::max(samples, 1));
 }
 
 void DelayEngine::SetFeedback(float v)
 {
+    steady = false;
     v = Clamp01(v);
     if (fresh)
     {
@@ -326,6 +342,7 @@ void DelayEngine::SettleMix()
 
 void DelayEngine::Forget()
 {
+    steady = false;
     // Nothing plays until the lines are clear. The sharing algorithms' lines hold nothing that is
     // read any more: they take up from the record, which is forgotten with the others.
     StartAndStop(0);
@@ -620,8 +637,37 @@ void DelayEngine::ScaleWet(float wetL, float wetR, float duckGain, float& outL, 
     }
 }
 
+bool DelayEngine::SettledNow() const
+{
+    return ! fresh && ! silent && ! forgetting && active && bypassTailCount == 0 && drainCount == 0
+           && gate >= 1.0f && xfade >= 1.0f && curInput >= 1.0f && prevTailCount == 0 && dropping == 0
+           && playing == Bit(algo) && ! wetLevel.Moving() && ! dryLevel.Moving() && ! trimWeight.Moving()
+           && ! feedback.Moving() && samplesSinceTimeChange >= timeChangeHold;
+}
+
+// ProcessWetPart with everything settled: what is left of it is the current algorithm, the wet
+// filters, the ducking and the wet level.
+void DelayEngine::SteadyWet(float inL, float inR, float& outL, float& outR)
+{
+    KeepIdleCurrent(inL, inR);
+    float wL = 0.0f, wR = 0.0f;
+    WithAlgo(algo, [&](auto& a) { a.Process(inL, inR, wL, wR); });
+    if (algo != DualReelio)
+    {
+        wL = highCutL.Process(wL - lowCutL.Process(wL));
+        wR = highCutR.Process(wR - lowCutR.Process(wR));
+    }
+    ScaleWet(wL, wR, DuckGain(inL, inR), outL, outR);
+}
+
 void DelayEngine::ProcessWetPart(float inL, float inR, float& outL, float& outR)
 {
+    if (steady)
+    {
+        SteadyWet(inL, inR, outL, outR);
+        return;
+    }
+
     // Forgotten lines with nothing coming in: there is nothing to play.
     if (silent && inL == 0.0f && inR == 0.0f)
     {
@@ -649,6 +695,7 @@ void DelayEngine::ProcessWetPart(float inL, float inR, float& outL, float& outR)
     ScaleWet(wetL, wetR, duckGain, outL, outR);
     if (ended)
         Forget();
+    steady = SettledNow();
 }
 
 void DelayEngine::Process(float inL, float inR, float dryShare, float& outL, float& outR)

@@ -164,6 +164,12 @@ private:
 
     static constexpr std::uint16_t Bit(int i) { return static_cast<std::uint16_t>(1u << i); }
 
+    // Only the current algorithm plays, at its full input, and nothing moves: no cross-fade,
+    // ring-out, dropped algorithm, level ramp, recent time change, ending, fade-in or forgetting.
+    // A sample then needs none of that bookkeeping (SteadyWet), and gives the same result.
+    bool SettledNow() const;
+    void SteadyWet(float inL, float inR, float& outL, float& outR);
+
     std::uint64_t Pushes() const { return record.Pushes(); }
     std::uint16_t PlayingNow(bool oldRuns) const;
     void StartAndStop(std::uint16_t nowPlaying);
@@ -239,6 +245,7 @@ private:
     std::size_t fillBudget = 0;                   // samples copied per line per sample: a whole line in 50 ms
     bool idleTimesMoving = true;                  // some algorithm not heard has a delay time still moving
     bool tapesInStep = true;                      // neither tape is heard and both sense alike: one senses for both
+    bool steady = false;                          // SettledNow() as of the last sample; any setter clears it
 };
 
 } // namespace vexildelay
