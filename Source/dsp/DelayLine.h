@@ -181,15 +181,18 @@ public:
     // an integer delay returns the stored sample exactly.
     T ReadHermite(float delay) const noexcept
     {
-        const auto n = static_cast<std::size_t>(delay);
+        // Read delays stay far below 2^31, so a signed conversion (one instruction) does.
+        const auto n = static_cast<std::int32_t>(delay);
         const T f = delay - static_cast<float>(n);
-        const std::size_t i = Wrap(writePos + n);
-        const std::size_t i0 = i == 0 ? N - 1 : i - 1;
-        const std::size_t i2 = Wrap(i + 1);
-        const std::size_t i3 = Wrap(i + 2);
-        if (lender != nullptr && TouchesBorrowed(n))
-            return Hermite(Source(n - 1)[i0], Source(n)[i], Source(n + 1)[i2], Source(n + 2)[i3], f);
-        return Hermite(buffer[i0], buffer[i], buffer[i2], buffer[i3], f);
+        const auto d = static_cast<std::size_t>(n);
+        const std::size_t i = Wrap(writePos + d);
+        if (lender != nullptr && TouchesBorrowed(d))
+            return Hermite(Source(d - 1)[Older(i, N - 1)], Source(d)[i], Source(d + 1)[Older(i, 1)],
+                           Source(d + 2)[Older(i, 2)], f);
+        // Mostly the four taps lie in one run.
+        if (i >= 1 && i + 2 < N)
+            return Hermite(buffer[i - 1], buffer[i], buffer[i + 1], buffer[i + 2], f);
+        return Hermite(buffer[Older(i, N - 1)], buffer[i], buffer[Older(i, 1)], buffer[Older(i, 2)], f);
     }
 
     std::array<T, N> buffer {};
@@ -208,6 +211,9 @@ private:
 
     // Every index handed in is below 2N.
     static std::size_t Wrap(std::size_t i) noexcept { return i >= N ? i - N : i; }
+
+    // The position k samples older than i (N - 1: one newer).
+    static std::size_t Older(std::size_t i, std::size_t k) noexcept { return Wrap(i + k); }
 
     // Where the sample with push count c lies: every line writes its first sample at 0 and moves
     // down by one per push.
