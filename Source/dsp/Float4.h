@@ -35,6 +35,7 @@ struct Float4Scalar
         return r;
     }
     static Float4Scalar Splat(float x) noexcept { return { { x, x, x, x } }; }
+    static Float4Scalar Set(float a, float b, float c, float d) noexcept { return { { a, b, c, d } }; }
     void Store(float* p) const noexcept { std::memcpy(p, v, sizeof v); }
 
     template <typename Op>
@@ -64,6 +65,7 @@ struct Float4Scalar
     friend Float4Scalar operator+(Float4Scalar a, Float4Scalar b) noexcept { return Map(a, b, [](float x, float y) { return x + y; }); }
     friend Float4Scalar operator-(Float4Scalar a, Float4Scalar b) noexcept { return Map(a, b, [](float x, float y) { return x - y; }); }
     friend Float4Scalar operator*(Float4Scalar a, Float4Scalar b) noexcept { return Map(a, b, [](float x, float y) { return x * y; }); }
+    friend Float4Scalar operator/(Float4Scalar a, Float4Scalar b) noexcept { return Map(a, b, [](float x, float y) { return x / y; }); }
     friend Float4Scalar operator&(Float4Scalar a, Float4Scalar b) noexcept { return MapBits(a, b, [](std::uint32_t x, std::uint32_t y) { return x & y; }); }
     friend Float4Scalar operator|(Float4Scalar a, Float4Scalar b) noexcept { return MapBits(a, b, [](std::uint32_t x, std::uint32_t y) { return x | y; }); }
     friend Float4Scalar operator^(Float4Scalar a, Float4Scalar b) noexcept { return MapBits(a, b, [](std::uint32_t x, std::uint32_t y) { return x ^ y; }); }
@@ -78,6 +80,11 @@ struct Float4Scalar
             std::memcpy(&r.v[i], &m, sizeof m);
         }
         return r;
+    }
+    // ~mask & a, bit by bit.
+    static Float4Scalar AndNot(Float4Scalar mask, Float4Scalar a) noexcept
+    {
+        return MapBits(mask, a, [](std::uint32_t m, std::uint32_t x) { return ~m & x; });
     }
     // mask ? a : b, bit by bit.
     static Float4Scalar Select(Float4Scalar mask, Float4Scalar a, Float4Scalar b) noexcept
@@ -100,16 +107,19 @@ struct Float4Sse
 
     static Float4Sse Load(const float* p) noexcept { return { _mm_load_ps(p) }; }
     static Float4Sse Splat(float x) noexcept { return { _mm_set1_ps(x) }; }
+    static Float4Sse Set(float a, float b, float c, float d) noexcept { return { _mm_setr_ps(a, b, c, d) }; }
     void Store(float* p) const noexcept { _mm_store_ps(p, v); }
 
     friend Float4Sse operator+(Float4Sse a, Float4Sse b) noexcept { return { _mm_add_ps(a.v, b.v) }; }
     friend Float4Sse operator-(Float4Sse a, Float4Sse b) noexcept { return { _mm_sub_ps(a.v, b.v) }; }
     friend Float4Sse operator*(Float4Sse a, Float4Sse b) noexcept { return { _mm_mul_ps(a.v, b.v) }; }
+    friend Float4Sse operator/(Float4Sse a, Float4Sse b) noexcept { return { _mm_div_ps(a.v, b.v) }; }
     friend Float4Sse operator&(Float4Sse a, Float4Sse b) noexcept { return { _mm_and_ps(a.v, b.v) }; }
     friend Float4Sse operator|(Float4Sse a, Float4Sse b) noexcept { return { _mm_or_ps(a.v, b.v) }; }
     friend Float4Sse operator^(Float4Sse a, Float4Sse b) noexcept { return { _mm_xor_ps(a.v, b.v) }; }
 
     static Float4Sse Less(Float4Sse a, Float4Sse b) noexcept { return { _mm_cmplt_ps(a.v, b.v) }; }
+    static Float4Sse AndNot(Float4Sse mask, Float4Sse a) noexcept { return { _mm_andnot_ps(mask.v, a.v) }; }
     static Float4Sse Select(Float4Sse mask, Float4Sse a, Float4Sse b) noexcept
     {
         return { _mm_or_ps(_mm_and_ps(mask.v, a.v), _mm_andnot_ps(mask.v, b.v)) };

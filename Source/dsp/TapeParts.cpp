@@ -96,6 +96,65 @@ float Sat::Process(float x, float amount, float threshold, float drive, float ma
     return makeup * (x + g * (y - x));
 }
 
+namespace
+{
+// FastTanh, four lanes at a time, operation for operation.
+simd::Float4 FastTanh4(simd::Float4 v) noexcept
+{
+    using V = simd::Float4;
+    const V nine = V::Splat(9.0f), minusNine = V::Splat(-9.0f);
+    const V x = V::Select(V::Less(minusNine, v), V::Select(V::Less(v, nine), v, nine), minusNine);
+    const V t = x * x;
+    const V p = (((((V::Splat(-8.4953877e-14f) * t + V::Splat(5.2812370e-11f)) * t - V::Splat(2.0233535e-8f)) * t
+                   + V::Splat(1.1156684e-5f)) * t + V::Splat(3.1042044e-3f)) * t + V::Splat(0.13084239f)) * t
+                + V::Splat(1.0f);
+    const V q = ((V::Splat(2.5464937e-4f) * t + V::Splat(0.024496188f)) * t + V::Splat(0.46417567f)) * t + V::Splat(1.0f);
+    return x * p / q;
+}
+} // namespace
+
+void SatPair(Sat& left, Sat& right, float xL, float xR, float amount, const SatCoeffs& c, float& outL,
+             float& outR) noexcept
+{
+    const float lo = 0.9f * c.threshold;
+    const float hi = 1.02f * c.threshold;
+    if (amount < kSatMinAmount || lo >= hi || left.attack != right.attack || left.release != right.release)
+    {
+        outL = left.Process(xL, amount, c.threshold, c.drive, c.makeup);
+        outR = right.Process(xR, amount, c.threshold, c.drive, c.makeup);
+        return;
+    }
+
+    // Sat::Process in lanes 0 (left) and 1 (right); lanes 2 and 3 repeat them.
+    using V = simd::Float4;
+    const V zero = V::Splat(0.0f), one = V::Splat(1.0f);
+    const V x = V::Set(xL, xR, xL, xR);
+    const V ax = V::AndNot(simd::SignBits<V>(), x);
+    V env = V::Set(left.env, right.env, left.env, right.env);
+    env = (env - ax) * V::Select(V::Less(env, ax), V::Splat(left.attack), V::Splat(left.release)) + ax;
+
+    const V u = (env - V::Splat(lo)) / V::Splat(hi - lo);
+    const V t = V::Select(V::Less(zero, u), V::Select(V::Less(u, one), u, one), zero);
+    const V g = t * t * (V::Splat(3.0f) - V::Splat(2.0f) * t);
+
+    const V threshold = V::Splat(c.threshold);
+    V y = V::Select(V::Less(threshold, env), x * threshold / env, x);
+    if (c.drive > 1e-5f)
+    {
+        const V drive = V::Splat(c.drive);
+        y = FastTanh4(y * drive) / drive;
+    }
+    const V out = V::Splat(c.makeup) * (x + g * (y - x));
+
+    alignas(16) float lanes[4];
+    env.Store(lanes);
+    left.env = lanes[0];
+    right.env = lanes[1];
+    out.Store(lanes);
+    outL = lanes[0];
+    outR = lanes[1];
+}
+
 SatCoeffs SatCoeffsFor(float amount) noexcept
 {
     const float s = Clamp(amount, 0.0f, 10.0f);

@@ -95,6 +95,11 @@ struct SatCoeffs
 // make-up 0 to +2 dB.
 SatCoeffs SatCoeffsFor(float amount) noexcept;
 
+// Two saturators at once, each giving exactly what its Process gives: the divisions of the knee,
+// the limiter and the tanh stage cost one instruction for both.
+void SatPair(Sat& left, Sat& right, float xL, float xR, float amount, const SatCoeffs& c, float& outL,
+             float& outR) noexcept;
+
 // One point of the measured tone curve.
 struct ToneShape
 {
@@ -240,6 +245,19 @@ struct TapePath
         if (satAmount < kSatMinAmount)
             return QueltCore_DSP::WriteClamp(x);
         return sat.Process(x, satAmount, c.threshold, c.drive, c.makeup);
+    }
+
+    // Record for two paths at once.
+    static void RecordPair(TapePath& left, TapePath& right, float xL, float xR, float satAmount, const SatCoeffs& c,
+                           float& recL, float& recR) noexcept
+    {
+        if (satAmount < kSatMinAmount)
+        {
+            recL = QueltCore_DSP::WriteClamp(xL);
+            recR = QueltCore_DSP::WriteClamp(xR);
+            return;
+        }
+        SatPair(left.sat, right.sat, xL, xR, satAmount, c, recL, recR);
     }
 
     // The tone filter runs on while it is left out of the path, so that bringing the knob back
