@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "DspMath.h"
+#include "Float4.h"
 
 namespace vexildelay
 {
@@ -647,7 +648,7 @@ bool DelayEngine::SettledNow() const
 
 // ProcessWetPart with everything settled: what is left of it is the current algorithm, the wet
 // filters, the ducking and the wet level.
-void DelayEngine::SteadyWet(float inL, float inR, float& outL, float& outR)
+VEXIL_ALWAYS_INLINE void DelayEngine::SteadyWet(float inL, float inR, float& outL, float& outR)
 {
     KeepIdleCurrent(inL, inR);
     float wL = 0.0f, wR = 0.0f;
@@ -698,13 +699,17 @@ void DelayEngine::ProcessWetPart(float inL, float inR, float& outL, float& outR)
     steady = SettledNow();
 }
 
-void DelayEngine::Process(float inL, float inR, float dryShare, float& outL, float& outR)
+float DelayEngine::Process(float inL, float inR, float dryShare, float& outL, float& outR)
 {
     float wetL, wetR;
-    ProcessWetPart(inL, inR, wetL, wetR);
+    if (steady)
+        SteadyWet(inL, inR, wetL, wetR);
+    else
+        ProcessWetPart(inL, inR, wetL, wetR);
     const float dryGain = DryGain() * dryShare;
     outL = inL * dryGain + wetL;
     outR = inR * dryGain + wetR;
+    return dryGain;
 }
 
 void DelayEngine::ProcessBypassTail(float inL, float inR, float& outL, float& outR)

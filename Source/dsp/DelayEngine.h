@@ -79,9 +79,10 @@ public:
     void SetOutput(float v);
 
     // Dry plus wet. dryShare scales the dry part only: in parallel routing each slot's dry counts
-    // half, so that the input reaches the output once.
+    // half, so that the input reaches the output once. Returns the gain the dry part got
+    // (DryGain() x dryShare).
     void Process(float inL, float inR, float& outL, float& outR) { Process(inL, inR, 1.0f, outL, outR); }
-    void Process(float inL, float inR, float dryShare, float& outL, float& outR);
+    float Process(float inL, float inR, float dryShare, float& outL, float& outR);
     // The wet part alone, as Process adds it to the dry: after the wet level, ducking and the fade
     // of an ending.
     void ProcessWetPart(float inL, float inR, float& wetL, float& wetR);

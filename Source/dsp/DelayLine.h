@@ -117,6 +117,18 @@ public:
         ++pushes;
     }
 
+    // One sample into each of two lines that always move together (the two channels of an
+    // algorithm): the write position is worked out once.
+    static void PushPair(DelayLine& a, DelayLine& b, T va, T vb) noexcept
+    {
+        const std::uint64_t w = a.writePos;
+        a.buffer[w] = va;
+        b.buffer[w] = vb;
+        a.writePos = b.writePos = (w == 0) ? N - 1 : w - 1;
+        ++a.pushes;
+        ++b.pushes;
+    }
+
     // Samples pushed since the last Clear.
     std::uint64_t Pushes() const noexcept { return pushes; }
 

@@ -8,7 +8,8 @@
 namespace QueltCore_DSP
 {
 
-// The left and right lines every algorithm carries, with the two ways they are written.
+// The left and right lines every algorithm carries, with the two ways they are written. Both
+// lines always move together.
 struct StereoLine
 {
     Line channel[2];
@@ -63,18 +64,13 @@ struct StereoLine
     }
 
     // An inaudible algorithm keeps its lines current with the raw input.
-    void PushRaw(float inL, float inR) noexcept
-    {
-        channel[0].Push(inL);
-        channel[1].Push(inR);
-    }
+    void PushRaw(float inL, float inR) noexcept { Line::PushPair(channel[0], channel[1], inL, inR); }
 
     // Input plus feedback, crossed over when ping-pong is on, bounded by the write clamp.
     void PushWithFeedback(float inL, float inR, const float (&fb)[2], bool pingPong) noexcept
     {
         const int p = pingPong ? 1 : 0;
-        channel[0].Push(WriteClamp(inL + fb[p]));
-        channel[1].Push(WriteClamp(inR + fb[1 - p]));
+        PushRaw(WriteClamp(inL + fb[p]), WriteClamp(inR + fb[1 - p]));
     }
 };
 
