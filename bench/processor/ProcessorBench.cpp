@@ -30,23 +30,32 @@ void fillBlock(juce::AudioBuffer<float>& buffer, int start, int n)
     buffer.copyFrom(1, 0, noise.data() + start, n, -1.0f);
 }
 
+// One second of noise through the processor in blocks of `block` samples.
+void playSecond(VexilAudioProcessor& processor, juce::AudioBuffer<float>& buffer, int block)
+{
+    juce::MidiBuffer midi;
+    const int total = static_cast<int>(noiseSecond().size());
+    for (int start = 0; start < total; start += block)
+    {
+        fillBlock(buffer, start, std::min(block, total - start));
+        processor.processBlock(buffer, midi);
+    }
+}
+
 // The whole processor as a host runs it: stereo blocks of `block` samples, parameters read per
-// block.
+// block. Measured once the patch has settled: a slot that starts switched off rings its tail
+// (5 s by default) on silence first.
 void runProcessor(benchmark::State& state, VexilAudioProcessor& processor, int block = 512)
 {
     processor.prepareToPlay(kSampleRate, block);
     juce::AudioBuffer<float> buffer(2, block);
-    juce::MidiBuffer midi;
-    const int total = static_cast<int>(noiseSecond().size());
+    for (int second = 0; second < 6; ++second)
+        playSecond(processor, buffer, block);
 
     const AudioCost cost;
     for (auto _ : state)
     {
-        for (int start = 0; start < total; start += block)
-        {
-            fillBlock(buffer, start, std::min(block, total - start));
-            processor.processBlock(buffer, midi);
-        }
+        playSecond(processor, buffer, block);
         benchmark::DoNotOptimize(buffer.getReadPointer(0));
     }
     cost.report(state);
@@ -100,8 +109,10 @@ BENCHMARK(BM_ProcessorBlockSize)->RangeMultiplier(4)->Range(16, 4096)->ArgName("
 
 // The slowest block when a host plays 64-sample blocks (1.33 ms each at 48 kHz) and both slots
 // change algorithm every 100 ms, slot A up through the nine and slot B down, each change ringing
-// out over the default tail. Reports the slowest block and the 99.9th percentile in
-// microseconds of thread CPU time, and the mean cost per frame.
+// out over the default tail. Reports, in microseconds of thread CPU time, the slowest block, the
+// slowest block that carried a change, the 99.9th percentile, and how many blocks went over a
+// quarter of their real-time budget (333 us); and the mean cost per frame. On a shared machine
+// the slowest block is mostly someone else's doing: compare it with the slowest change block.
 void BM_ProcessorWorstBlock(benchmark::State& state)
 {
     constexpr int block = 64;
@@ -114,13 +125,15 @@ void BM_ProcessorWorstBlock(benchmark::State& state)
     const int changeEvery = static_cast<int>(0.1 * kSampleRate);
 
     std::vector<double> blockMicros;
+    double worstChange = 0.0;
     int changes = 0;
     const AudioCost cost;
     for (auto _ : state)
     {
         for (int start = 0; start < total; start += block)
         {
-            if (start % changeEvery < block)
+            const bool change = start % changeEvery < block;
+            if (change)
             {
                 ++changes;
                 processor->setParameterValue("a_algo", static_cast<float>(changes % 9));
@@ -129,7 +142,10 @@ void BM_ProcessorWorstBlock(benchmark::State& state)
             fillBlock(buffer, start, std::min(block, total - start));
             const double before = threadCpuSeconds();
             processor->processBlock(buffer, midi);
-            blockMicros.push_back((threadCpuSeconds() - before) * 1e6);
+            const double micros = (threadCpuSeconds() - before) * 1e6;
+            blockMicros.push_back(micros);
+            if (change)
+                worstChange = std::max(worstChange, micros);
         }
         benchmark::DoNotOptimize(buffer.getReadPointer(0));
     }
@@ -137,7 +153,10 @@ void BM_ProcessorWorstBlock(benchmark::State& state)
 
     std::sort(blockMicros.begin(), blockMicros.end());
     state.counters["worst_block_us"] = blockMicros.back();
+    state.counters["worst_change_block_us"] = worstChange;
     state.counters["p999_block_us"] = blockMicros[blockMicros.size() * 999 / 1000];
+    state.counters["blocks_over_333us"] = static_cast<double>(
+        blockMicros.end() - std::upper_bound(blockMicros.begin(), blockMicros.end(), 333.0));
 }
 BENCHMARK(BM_ProcessorWorstBlock)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 
