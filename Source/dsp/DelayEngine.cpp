@@ -495,13 +495,6 @@ void DelayEngine::FillStep()
     });
 }
 
-void DelayEngine::Idle()
-{
-    fresh = false;
-    if (forgetting)
-        ForgetStep();
-}
-
 void DelayEngine::ProcessWet(float inL, float inR, float& wetL, float& wetR)
 {
     fresh = false;

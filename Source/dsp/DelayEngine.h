@@ -92,7 +92,12 @@ public:
     void ProcessBypassTail(float& outL, float& outR) { ProcessBypassTail(0.0f, 0.0f, outL, outR); }
     void ProcessBypassTail(float inL, float inR, float& outL, float& outR);
     // A sample in which nothing is played: only carries on forgetting the lines.
-    void Idle();
+    void Idle()
+    {
+        fresh = false;
+        if (forgetting)
+            ForgetStep();
+    }
 
     // Master bypass with spillover: an enabled slot's echoes drain away within `samples`, fading
     // over their last 40 ms (over all of them when shorter), and the lines are forgotten; a

@@ -105,7 +105,7 @@ void VexilSlot::FollowOctaveSettings()
     octave.feedbackGain = octaveFeedback.Next();
 }
 
-void VexilSlot::Process(float inL, float inR, float dryShare, float& outL, float& outR)
+void VexilSlot::ProcessAny(float inL, float inR, float dryShare, float& outL, float& outR)
 {
     fresh = false;
     const float a = on.Next();
