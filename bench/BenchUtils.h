@@ -28,6 +28,14 @@ inline const std::vector<float>& noiseSecond()
     return noise;
 }
 
+// The CPU time this thread has used, in seconds.
+inline double threadCpuSeconds()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
 // Measures the thread's CPU time over a benchmark loop in which every iteration plays one second
 // of 48 kHz audio, and reports it as real-time factor (audio seconds per CPU second) and
 // nanoseconds per stereo frame. Create it just before the loop; call report() after it.
@@ -49,13 +57,6 @@ public:
     }
 
 private:
-    static double threadCpuSeconds()
-    {
-        timespec ts {};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
-    }
-
     double start;
 };
 

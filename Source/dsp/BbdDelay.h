@@ -31,9 +31,15 @@ public:
     void Process(float inL, float inR, float& outL, float& outR);
     void WriteDry(float inL, float inR)
     {
-        time.Advance();
-        lines.PushRaw(antiAlias[0].Process(inL), antiAlias[1].Process(inR));
+        AdvanceTime();
+        RecordInput(inL, inR);
     }
+
+    // The two halves of WriteDry. The lines of an inaudible bucket-brigade take the input through
+    // its own anti-aliasing filter, so they cannot share another algorithm's record.
+    void AdvanceTime() { time.Advance(); }
+    bool TimeSettled() const { return time.Settled(); }
+    void RecordInput(float inL, float inR) { lines.PushRaw(antiAlias[0].Process(inL), antiAlias[1].Process(inR)); }
 
     // Moves the reconstruction cutoff to the clock the current delay needs, limited by the tone.
     void UpdateReconCutoff();

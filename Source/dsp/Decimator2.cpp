@@ -18,17 +18,19 @@ void Decimator2::Clear() noexcept
 
 float Decimator2::Stage1() const noexcept
 {
-    float u = c1[0] * At1(21);
+    const float* x = history1.Newest();
+    float u = c1[0] * x[21];
     for (std::int32_t k = 1; k <= 10; ++k)
-        u += c1[k] * (At1(21 - k) + At1(21 + k));
+        u += c1[k] * (x[21 - k] + x[21 + k]);
     return u;
 }
 
 float Decimator2::Stage2() const noexcept
 {
     // Half-band: every other tap is zero apart from the centre.
-    return 0.5f * At2(8) + 0.30421665f * (At2(7) + At2(9)) - 0.06984829f * (At2(5) + At2(11))
-           + 0.01858487f * (At2(3) + At2(13)) - 0.00299995f * (At2(1) + At2(15));
+    const float* u = history2.Newest();
+    return 0.5f * u[8] + 0.30421665f * (u[7] + u[9]) - 0.06984829f * (u[5] + u[11])
+           + 0.01858487f * (u[3] + u[13]) - 0.00299995f * (u[1] + u[15]);
 }
 
 float Decimator2::Process(const float* six) noexcept

@@ -17,8 +17,6 @@ public:
 private:
     float Stage1() const noexcept;
     float Stage2() const noexcept;
-    float At1(std::int32_t age) const noexcept { return history1.At(age); }
-    float At2(std::int32_t age) const noexcept { return history2.At(age); }
 
     AgeHistory<32> history1;
     AgeHistory<16> history2;

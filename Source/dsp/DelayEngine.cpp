@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "DspMath.h"
+#include "Float4.h"
 
 namespace vexildelay
 {
@@ -11,6 +12,7 @@ using namespace QueltCore_DSP;
 
 void DelayEngine::Init(float rate)
 {
+    steady = false;
     sampleRate = rate;
     ForEachAlgo([rate](auto& a) { a.Init(rate); });
 
@@ -49,12 +51,22 @@ void DelayEngine::Init(float rate)
     const double lineSamples = 2.0 * kNumAlgos * static_cast<double>(QueltCore_DSP::kLineLength);
     forgetBudget = static_cast<std::size_t>(std::ceil(lineSamples / (0.02 * static_cast<double>(rate))));
 
+    record.Clear();
+    playing = Bit(algo);
+    tapesInStep = true;
+    for (auto& s : stoppedAt)
+        s = 0;
+    filling = 0;
+    fillBudget = static_cast<std::size_t>(
+        std::ceil(static_cast<double>(QueltCore_DSP::kLineLength) / (0.05 * static_cast<double>(rate))));
+
     PushTime(false);
     PushOneSided();
 }
 
 void DelayEngine::SetAlgo(Algo a)
 {
+    steady = false;
     if (a >= kNumAlgos || a == algo)
         return;
     trimWeight.SetTarget(a == DualReelio ? 1.0f : 0.0f, fresh ? 0 : static_cast<int>(1.0f / xfadeStep + 0.5f));
@@ -121,6 +133,7 @@ void DelayEngine::Drop(int index, float gain, float input)
 
 void DelayEngine::SetTimeV01(float v)
 {
+    steady = false;
     const float ms = 20.0f * std::pow(100.0f, Clamp01(v));
     if (ms == baseTimeMs)
         return;
@@ -174,10 +187,20 @@ void DelayEngine::PushTime(bool immediate)
     band.SetTimeMs(timeMs, immediate);
     lofi.SetTimeMs(timeMs, immediate);
     swell.SetTimeMs(timeMs, immediate);
+    idleTimesMoving = true;
 }
 
-void DelayEngine::SetWetLevel(float v) { wetLevel.SetTarget(Clamp01(v), LevelRamp()); }
-void DelayEngine::SetDryLevel(float v) { dryLevel.SetTarget(Clamp01(v), LevelRamp()); }
+void DelayEngine::SetWetLevel(float v)
+{
+    wetLevel.SetTarget(Clamp01(v), LevelRamp());
+    steady = steady && ! wetLevel.Moving();
+}
+
+void DelayEngine::SetDryLevel(float v)
+{
+    dryLevel.SetTarget(Clamp01(v), LevelRamp());
+    steady = steady && ! dryLevel.Moving();
+}
 void DelayEngine::SetDuck(float v) { duckAmount = Clamp01(v); }
 
 void DelayEngine::SetLowCut(float v)
@@ -209,6 +232,7 @@ void DelayEngine::PushOneSided()
 
 void DelayEngine::SetActive(bool on)
 {
+    steady = false;
     if (on == active)
         return;
     active = on;
@@ -239,6 +263,7 @@ void DelayEngine::StartEnding(int samples)
 
 void DelayEngine::EndWithin(int samples)
 {
+    steady = false;
     if (silent || forgetting || samples <= 0)
         return;
     int& count = active ? drainCount : bypassTailCount;
@@ -251,12 +276,14 @@ void DelayEngine::EndWithin(int samples)
 
 void DelayEngine::FadeIn(int samples)
 {
+    steady = false;
     drainCount = 0;
     gateRise = 1.0f / static_cast<float>(std::max(samples, 1));
 }
 
 void DelayEngine::SetFeedback(float v)
 {
+    steady = false;
     v = Clamp01(v);
     if (fresh)
     {
@@ -333,7 +360,19 @@ void DelayEngine::SettleMix()
 
 void DelayEngine::Forget()
 {
+    steady = false;
+    // Nothing plays until the lines are clear. The sharing algorithms' lines hold nothing that is
+    // read any more: they take up from the record, which is forgotten with the others.
+    StartAndStop(0);
     ForEachAlgo([](auto& a) { a.Forget(); });
+    const auto now = Pushes();
+    ForEachSharing([this, now](auto& a, int i) {
+        a.Lines().ForgetUnpushed(now);
+        stoppedAt[i] = 0;
+    });
+    filling = 0;
+    record.Forget();
+
     lowCutL.Reset();
     lowCutR.Reset();
     highCutL.Reset();
@@ -348,19 +387,130 @@ void DelayEngine::Forget()
     forgetting = true;
 }
 
+// Forgetting takes as long as clearing all nine algorithms' lines in index order would, whether
+// a line is really cleared or only counted; the record is cleared on a budget of its own, long
+// before that.
 void DelayEngine::ForgetStep()
 {
+    const auto now = Pushes();
     std::size_t budget = forgetBudget;
-    ForEachAlgo([&budget](auto& a) { budget = a.ForgetSome(budget); });
+    budget = digital.Lines().CountForgotten(budget, now);
+    budget = bbd.ForgetSome(budget);
+    budget = tape.ForgetSome(budget);
+    budget = vintage.ForgetSome(budget);
+    budget = granular.Lines().CountForgotten(budget, now);
+    budget = multitap.Lines().CountForgotten(budget, now);
+    budget = band.Lines().CountForgotten(budget, now);
+    budget = lofi.Lines().CountForgotten(budget, now);
+    budget = swell.Lines().CountForgotten(budget, now);
+    record.ForgetSome(forgetBudget);
     if (budget > 0)
         forgetting = false;
 }
 
-void DelayEngine::Idle()
+// The algorithms that run Process in this sample: the current one, the old one while it fades or
+// rings out, and any dropped one still fading.
+std::uint16_t DelayEngine::PlayingNow(bool oldRuns) const
 {
-    fresh = false;
-    if (forgetting)
-        ForgetStep();
+    std::uint16_t mask = Bit(algo);
+    if (oldRuns)
+        mask |= Bit(prevAlgo);
+    if (dropping > 0)
+        for (int i = 0; i < kNumAlgos; ++i)
+            if (dropGain[i] > 0.0f)
+                mask |= Bit(i);
+    return mask;
+}
+
+// A sharing algorithm that stops being heard notes where its lines stopped; one that comes in
+// takes up from the record.
+void DelayEngine::StartAndStop(std::uint16_t nowPlaying)
+{
+    const auto now = Pushes();
+    const auto started = static_cast<std::uint16_t>(nowPlaying & ~playing);
+    const auto stopped = static_cast<std::uint16_t>(playing & ~nowPlaying);
+    if (stopped != 0)
+        idleTimesMoving = true;
+    if (tapesInStep && (started & (Bit(Reelio) | Bit(DualReelio))) != 0)
+    {
+        vintage.FollowSensing(tape.Sensing());
+        tapesInStep = false;
+    }
+    ForEachSharing([&](auto& a, int i) {
+        if ((stopped & Bit(i)) != 0)
+        {
+            stoppedAt[i] = now;
+        }
+        else if ((started & Bit(i)) != 0)
+        {
+            a.Lines().Resume(record, stoppedAt[i], now);
+            if (a.Lines().Borrowing())
+                filling |= Bit(i);
+        }
+    });
+    playing = nowPlaying;
+}
+
+// What WriteDry did for every algorithm not heard: the raw input into the record (for the six
+// that share it) and into the lines of the three with input stages of their own, and their delay
+// times on while they move. Copying from the record goes on here too.
+void DelayEngine::KeepIdleCurrent(float inL, float inR)
+{
+    record.PushRaw(inL, inR);
+    if ((playing & Bit(Bbd)) == 0)
+        bbd.RecordInput(inL, inR);
+
+    const bool tapeIdle = (playing & Bit(Reelio)) == 0;
+    const bool vintageIdle = (playing & Bit(DualReelio)) == 0;
+    // Sensed once for both only while both would sense alike: a tape kept one-sided does not.
+    if (tapeIdle && vintageIdle && tapesInStep && ! tape.KeepsOneSided())
+    {
+        float monoL, monoR;
+        tape.SenseMono(inL, inR, monoL, monoR);
+        tape.RecordSensed(monoL, monoR);
+        vintage.RecordSensed(monoL, monoR);
+    }
+    else
+    {
+        if (tapeIdle)
+            tape.RecordInput(inL, inR);
+        if (vintageIdle)
+            vintage.RecordInput(inL, inR);
+        tapesInStep = tapeIdle && vintageIdle && vintage.Sensing().SameState(tape.Sensing());
+    }
+
+    if (idleTimesMoving)
+        AdvanceIdleTimes();
+    if (filling != 0)
+        FillStep();
+}
+
+// A settled delay time would not change in Advance, so only moving ones are stepped.
+void DelayEngine::AdvanceIdleTimes()
+{
+    bool moving = false;
+    int index = 0;
+    ForEachAlgo([&](auto& a) {
+        if ((playing & Bit(index)) == 0 && ! a.TimeSettled())
+        {
+            a.AdvanceTime();
+            moving = moving || ! a.TimeSettled();
+        }
+        ++index;
+    });
+    idleTimesMoving = moving;
+}
+
+void DelayEngine::FillStep()
+{
+    const auto now = Pushes();
+    ForEachSharing([&](auto& a, int i) {
+        if ((filling & Bit(i)) == 0)
+            return;
+        a.Lines().FillSome(fillBudget, now);
+        if (! a.Lines().Borrowing())
+            filling &= static_cast<std::uint16_t>(~Bit(i));
+    });
 }
 
 void DelayEngine::ProcessWet(float inL, float inR, float& wetL, float& wetR)
@@ -381,7 +531,7 @@ void DelayEngine::ProcessWet(float inL, float inR, float& wetL, float& wetR)
     {
         // Nothing is read back until the lines are clear: a read would feed forgotten echoes
         // into what is being written now. The lines still take the input.
-        ForEachAlgo([inL, inR](auto& a) { a.WriteDry(inL, inR); });
+        KeepIdleCurrent(inL, inR);
         ForgetStep();
         wetL = wetR = 0.0f;
         return;
@@ -411,35 +561,33 @@ void DelayEngine::ProcessWet(float inL, float inR, float& wetL, float& wetR)
     const bool fading = crossFading || ringing || dropping > 0;
     const bool oldRuns = (crossFading || ringing) && prevAlgo != algo;
     const float oldInputGain = crossFading ? 1.0f - xfade : 0.0f;
-    const bool curInputFull = curInput >= 1.0f;
+
+    const std::uint16_t nowPlaying = PlayingNow(oldRuns);
+    if (nowPlaying != playing)
+        StartAndStop(nowPlaying);
+    KeepIdleCurrent(inL, inR);
 
     float curL = 0.0f, curR = 0.0f, oldL = 0.0f, oldR = 0.0f, dropL = 0.0f, dropR = 0.0f;
-    int index = 0;
-    ForEachAlgo([&](auto& a) {
-        if (index == algo)
-        {
-            if (curInputFull)
-                a.Process(inL, inR, curL, curR);
-            else
-                a.Process(inL * curInput, inR * curInput, curL, curR);
-        }
-        else if (oldRuns && index == prevAlgo)
-        {
-            a.Process(inL * oldInputGain, inR * oldInputGain, oldL, oldR);
-        }
-        else if (dropping > 0 && dropGain[index] > 0.0f)
-        {
-            float l, r;
-            a.Process(inL * dropInput[index], inR * dropInput[index], l, r);
-            dropL += l * dropGain[index];
-            dropR += r * dropGain[index];
-        }
+    WithAlgo(algo, [&](auto& a) {
+        if (curInput >= 1.0f)
+            a.Process(inL, inR, curL, curR);
         else
-        {
-            a.WriteDry(inL, inR);
-        }
-        ++index;
+            a.Process(inL * curInput, inR * curInput, curL, curR);
     });
+    if (oldRuns)
+        WithAlgo(prevAlgo, [&](auto& a) { a.Process(inL * oldInputGain, inR * oldInputGain, oldL, oldR); });
+    if (dropping > 0)
+    {
+        for (int i = 0; i < kNumAlgos; ++i)
+        {
+            if (i == algo || (oldRuns && i == prevAlgo) || dropGain[i] <= 0.0f)
+                continue;
+            float l = 0.0f, r = 0.0f;
+            WithAlgo(i, [&](auto& a) { a.Process(inL * dropInput[i], inR * dropInput[i], l, r); });
+            dropL += l * dropGain[i];
+            dropR += r * dropGain[i];
+        }
+    }
 
     float wL = curL, wR = curR;
     if (fading)
@@ -510,8 +658,44 @@ void DelayEngine::ScaleWet(float wetL, float wetR, float duckGain, float& outL, 
     }
 }
 
+bool DelayEngine::SettledNow() const
+{
+    return ! fresh && ! silent && ! forgetting && active && bypassTailCount == 0 && drainCount == 0
+           && gate >= 1.0f && xfade >= 1.0f && curInput >= 1.0f && prevTailCount == 0 && dropping == 0
+           && playing == Bit(algo) && ! wetLevel.Moving() && ! dryLevel.Moving() && ! trimWeight.Moving()
+           && ! feedback.Moving() && samplesSinceTimeChange >= timeChangeHold;
+}
+
+// ProcessWetPart with everything settled: what is left of it is the current algorithm, the wet
+// filters, the ducking and the wet level.
+VEXIL_ALWAYS_INLINE void DelayEngine::SteadyWet(float inL, float inR, float& outL, float& outR)
+{
+    // As FeedWet feeds it: a mono source ping-ponging goes into the left line only.
+    float feedL = inL, feedR = inR;
+    if (monoSource && pingPong && algo != DualReelio && algo != Multitap)
+    {
+        feedL = 0.5f * (inL + inR);
+        feedR = 0.0f;
+    }
+    KeepIdleCurrent(feedL, feedR);
+    float wL = 0.0f, wR = 0.0f;
+    WithAlgo(algo, [&](auto& a) { a.Process(feedL, feedR, wL, wR); });
+    if (algo != DualReelio)
+    {
+        wL = highCutL.Process(wL - lowCutL.Process(wL));
+        wR = highCutR.Process(wR - lowCutR.Process(wR));
+    }
+    ScaleWet(wL, wR, DuckGain(inL, inR), outL, outR);
+}
+
 void DelayEngine::ProcessWetPart(float inL, float inR, float& outL, float& outR)
 {
+    if (steady)
+    {
+        SteadyWet(inL, inR, outL, outR);
+        return;
+    }
+
     // Forgotten lines with nothing coming in: there is nothing to play.
     if (silent && inL == 0.0f && inR == 0.0f)
     {
@@ -539,15 +723,20 @@ void DelayEngine::ProcessWetPart(float inL, float inR, float& outL, float& outR)
     ScaleWet(wetL, wetR, duckGain, outL, outR);
     if (ended)
         Forget();
+    steady = SettledNow();
 }
 
-void DelayEngine::Process(float inL, float inR, float dryShare, float& outL, float& outR)
+float DelayEngine::Process(float inL, float inR, float dryShare, float& outL, float& outR)
 {
     float wetL, wetR;
-    ProcessWetPart(inL, inR, wetL, wetR);
+    if (steady)
+        SteadyWet(inL, inR, wetL, wetR);
+    else
+        ProcessWetPart(inL, inR, wetL, wetR);
     const float dryGain = DryGain() * dryShare;
     outL = inL * dryGain + wetL;
     outR = inR * dryGain + wetR;
+    return dryGain;
 }
 
 void DelayEngine::ProcessBypassTail(float inL, float inR, float& outL, float& outR)

@@ -27,6 +27,13 @@ inline constexpr float kSubdivMult[10] = { 2.0f, 1.5f, 1.0f, 0.75f, 0.6666667f,
 // old one ring out for the tail time. Around the running algorithm: time mapping, wet and dry,
 // low and high cut, ducking, and the tail of a switched-off slot.
 //
+// The inaudible algorithms cost next to nothing. The six whose lines take the raw input while
+// they are not heard share one record of it instead: their own lines stop, and an algorithm that
+// comes in reads what it missed from the record until that has been copied over, a little every
+// sample. The bucket-brigade and the two tapes pass the input through stages of their own first,
+// so their lines go on taking it (the tapes' mono sensing runs once for both while they sense
+// alike). Delay times run on only while they still move.
+//
 // Nothing heard changes in one sample: the wet and dry levels and the feedback move over 20 ms,
 // and every echo that ends (a tail, a ring-out, an algorithm dropped by another change, the
 // drain under master bypass) fades out over its last 40 ms. Once a tail or a drain has ended, the
@@ -78,9 +85,10 @@ public:
     void SetOutput(float v);
 
     // Dry plus wet. dryShare scales the dry part only: in parallel routing each slot's dry counts
-    // half, so that the input reaches the output once.
+    // half, so that the input reaches the output once. Returns the gain the dry part got
+    // (DryGain() x dryShare).
     void Process(float inL, float inR, float& outL, float& outR) { Process(inL, inR, 1.0f, outL, outR); }
-    void Process(float inL, float inR, float dryShare, float& outL, float& outR);
+    float Process(float inL, float inR, float dryShare, float& outL, float& outR);
     // The wet part alone, as Process adds it to the dry: after the wet level, ducking and the fade
     // of an ending.
     void ProcessWetPart(float inL, float inR, float& wetL, float& wetR);
@@ -90,7 +98,12 @@ public:
     void ProcessBypassTail(float& outL, float& outR) { ProcessBypassTail(0.0f, 0.0f, outL, outR); }
     void ProcessBypassTail(float inL, float inR, float& outL, float& outR);
     // A sample in which nothing is played: only carries on forgetting the lines.
-    void Idle();
+    void Idle()
+    {
+        fresh = false;
+        if (forgetting)
+            ForgetStep();
+    }
 
     // Master bypass with spillover: an enabled slot's echoes drain away within `samples`, fading
     // over their last 40 ms (over all of them when shorter), and the lines are forgotten; a
@@ -137,6 +150,46 @@ private:
     {
         f(digital); f(bbd); f(tape); f(vintage); f(granular); f(multitap); f(band); f(lofi); f(swell);
     }
+
+    // Calls f on the algorithm with index i.
+    template <typename F>
+    void WithAlgo(int i, F&& f)
+    {
+        switch (i)
+        {
+            case Digital: f(digital); break;
+            case Bbd: f(bbd); break;
+            case Reelio: f(tape); break;
+            case DualReelio: f(vintage); break;
+            case Granular: f(granular); break;
+            case Multitap: f(multitap); break;
+            case Band: f(band); break;
+            case Lofi: f(lofi); break;
+            default: f(swell); break;
+        }
+    }
+
+    // Calls f on every algorithm whose lines share the record, with its index.
+    template <typename F>
+    void ForEachSharing(F&& f)
+    {
+        f(digital, Digital); f(granular, Granular); f(multitap, Multitap); f(band, Band); f(lofi, Lofi); f(swell, Swell);
+    }
+
+    static constexpr std::uint16_t Bit(int i) { return static_cast<std::uint16_t>(1u << i); }
+
+    // Only the current algorithm plays, at its full input, and nothing moves: no cross-fade,
+    // ring-out, dropped algorithm, level ramp, recent time change, ending, fade-in or forgetting.
+    // A sample then needs none of that bookkeeping (SteadyWet), and gives the same result.
+    bool SettledNow() const;
+    void SteadyWet(float inL, float inR, float& outL, float& outR);
+
+    std::uint64_t Pushes() const { return record.Pushes(); }
+    std::uint16_t PlayingNow(bool oldRuns) const;
+    void StartAndStop(std::uint16_t nowPlaying);
+    void KeepIdleCurrent(float inL, float inR);
+    void AdvanceIdleTimes();
+    void FillStep();
 
     DigitalDelay digital;
     BbdDelay bbd;
@@ -199,6 +252,16 @@ private:
     bool silent = false;
     bool forgetting = false;
     std::size_t forgetBudget = 0;     // line samples zeroed per sample while forgetting
+
+    // The raw input, as every algorithm not heard would have pushed it into its lines.
+    QueltCore_DSP::StereoLine record;
+    std::uint16_t playing = 0;                    // bit i: algorithm i ran Process in the last sample
+    std::uint64_t stoppedAt[kNumAlgos] = {};      // the push count at which each sharing algorithm's lines stopped
+    std::uint16_t filling = 0;                    // bit i: algorithm i is still copying from the record
+    std::size_t fillBudget = 0;                   // samples copied per line per sample: a whole line in 50 ms
+    bool idleTimesMoving = true;                  // some algorithm not heard has a delay time still moving
+    bool tapesInStep = true;                      // neither tape is heard and both sense alike: one senses for both
+    bool steady = false;                          // SettledNow() as of the last sample; any setter clears it
 };
 
 } // namespace vexildelay

@@ -55,9 +55,16 @@ public:
     void Process(float inL, float inR, float& outL, float& outR);
     void WriteDry(float inL, float inR)
     {
-        smoothedTime = glide.Step(smoothedTime, targetTime);
+        AdvanceTime();
         lines.PushRaw(inL, inR);
     }
+
+    // The two halves of WriteDry for a host that keeps the raw input in one record for every
+    // algorithm it does not play (see DelayLine::Resume): the delay time runs on, the lines wait.
+    void AdvanceTime() { smoothedTime = glide.Step(smoothedTime, targetTime); }
+    bool TimeSettled() const { return smoothedTime == targetTime; }
+    QueltCore_DSP::StereoLine& Lines() { return lines; }
+    const QueltCore_DSP::StereoLine& Lines() const { return lines; }
 
     void LaunchGrain(Channel& channel);
 

@@ -26,32 +26,34 @@ void Interpolator::Clear() noexcept
 
 float Interpolator::PhaseA() const noexcept
 {
-    float sum = a[0] * At1(19);
+    const float* x = history1.Newest();
+    float sum = a[0] * x[19];
     for (std::int32_t k = 1; k <= 12; ++k)
-        sum += a[k] * (At1(19 - k) + At1(19 + k));
+        sum += a[k] * (x[19 - k] + x[19 + k]);
     return sum;
 }
 
 float Interpolator::PhaseB() const noexcept
 {
+    const float* x = history1.Newest();
     float sum = 0.0f;
     for (std::int32_t k = 1; k <= 12; ++k)
-        sum += b[k] * (At1(19 - k) + At1(18 + k));
+        sum += b[k] * (x[19 - k] + x[18 + k]);
     return sum;
 }
 
 void Interpolator::Stage2(float* three) const noexcept
 {
+    const float* v = history2.Newest();
     float first = 0.0f, third = 0.0f;
     for (std::int32_t n = 5; n <= 15; ++n)
     {
-        first += g0[n - 5] * At2(n);
-        third += g0[15 - n] * At2(n);
+        first += g0[n - 5] * v[n];
+        third += g0[15 - n] * v[n];
     }
     three[0] = first;
-    three[1] = 0.59054166f * At2(10) + 0.2904592f * (At2(9) + At2(11)) - 0.07096958f * (At2(8) + At2(12))
-               - 0.07276548f * (At2(7) + At2(13)) - 0.005449383f * (At2(6) + At2(14))
-               + 0.0011121142f * (At2(5) + At2(15));
+    three[1] = 0.59054166f * v[10] + 0.2904592f * (v[9] + v[11]) - 0.07096958f * (v[8] + v[12])
+               - 0.07276548f * (v[7] + v[13]) - 0.005449383f * (v[6] + v[14]) + 0.0011121142f * (v[5] + v[15]);
     three[2] = third;
 }
 

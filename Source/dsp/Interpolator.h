@@ -19,8 +19,6 @@ private:
     float PhaseB() const noexcept;
     // The three stage-2 outputs that follow the newest stage-1 value, oldest first.
     void Stage2(float* three) const noexcept;
-    float At1(std::int32_t age) const noexcept { return history1.At(age); }
-    float At2(std::int32_t age) const noexcept { return history2.At(age); }
 
     AgeHistory<32> history1;
     AgeHistory<16> history2;

@@ -19,7 +19,9 @@ void OctaveGenerator::Init(float decimatedRate)
         const double down = c - BandCentreHz(i - 1);
         // The harmonic mean of the gaps to both neighbours lets adjacent bands meet near -3 dB.
         const double width = 2.0 * up * down / (up + down);
-        bands[i].SetCoeffs(static_cast<float>(c), decimatedRate, static_cast<float>(width));
+        BandShifter band;
+        band.SetCoeffs(static_cast<float>(c), decimatedRate, static_cast<float>(width));
+        bank.Set(i, band);
     }
     upSum = 0.0f;
     downSum = 0.0f;
@@ -27,8 +29,7 @@ void OctaveGenerator::Init(float decimatedRate)
 
 void OctaveGenerator::Clear() noexcept
 {
-    for (auto& band : bands)
-        band.ClearState();
+    bank.ClearState();
     upSum = 0.0f;
     downSum = 0.0f;
 }
@@ -38,21 +39,9 @@ void OctaveGenerator::Update(float x, std::int32_t mode) noexcept
     upSum = 0.0f;
     downSum = 0.0f;
     if (mode == 0)
-    {
-        for (auto& band : bands)
-        {
-            band.UpdateDownOnly(x);
-            downSum += band.downOut.re;
-        }
-    }
+        downSum = bank.UpdateDown<QueltCore_DSP::simd::Float4>(x);
     else if (mode > 0)
-    {
-        for (auto& band : bands)
-        {
-            band.UpdateUpOnly(x);
-            upSum += band.upOut;
-        }
-    }
+        upSum = bank.UpdateUp<QueltCore_DSP::simd::Float4>(x);
 }
 
 } // namespace orvikoctave

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "BandShifter.h"
+#include "BandBank.h"
 
 namespace orvikoctave
 {
@@ -11,7 +11,7 @@ namespace orvikoctave
 // bands' shifted outputs.
 struct OctaveGenerator
 {
-    static constexpr int kNumBands = 80;
+    static constexpr int kNumBands = BandBank::kNumBands;
 
     // Centre of band i in Hz; the spacing widens with frequency, 60 Hz (band 0) to about 1685 Hz
     // (band 79). Defined for every i so that the outer bands have neighbours for their widths.
@@ -27,7 +27,10 @@ struct OctaveGenerator
     // mode 1 (or above) the octave-up voice in upSum; a mode below 0 leaves both silent.
     void Update(float x, std::int32_t mode) noexcept;
 
-    BandShifter bands[kNumBands];
+    // Band i's design and state.
+    BandShifter Band(int i) const { return bank.Get(i); }
+
+    BandBank bank;  // the bands, four at a time
     float upSum = 0.0f;
     float downSum = 0.0f;
 };

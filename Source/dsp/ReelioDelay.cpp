@@ -92,8 +92,9 @@ void ReelioDelay::Process(float inL, float inR, float& outL, float& outR)
 
     // The record head writes before the playback head reads, hence one extra sample of delay.
     const int p = pingPong ? 1 : 0;
-    const float recL = path[0].Record(monoL + path[p].last * gain, satAmount, satCoeffs);
-    const float recR = path[1].Record(monoR + path[1 - p].last * gain, satAmount, satCoeffs);
+    float recL, recR;
+    tape::TapePath::RecordPair(path[0], path[1], monoL + path[p].last * gain, monoR + path[1 - p].last * gain,
+                               satAmount, satCoeffs, recL, recR);
     lines.PushRaw(recL, recR);
 
     const float offset = displacement + 1.0f;

@@ -34,15 +34,30 @@ public:
     void SetReverse(bool on);
     // A mono source ping-ponging is fed to one side on purpose; it is then not spread.
     void SetKeepOneSided(bool on) { keepOneSided = on; }
+    bool KeepsOneSided() const { return keepOneSided; }
 
     void Process(float inL, float inR, float& outL, float& outR);
     void WriteDry(float inL, float inR)
     {
-        time.Advance();
+        AdvanceTime();
+        RecordInput(inL, inR);
+    }
+
+    // The two halves of WriteDry. The lines of an inaudible tape take the input through its own
+    // mono sensing, so they cannot share another algorithm's record.
+    void AdvanceTime() { time.Advance(); }
+    bool TimeSettled() const { return time.Settled(); }
+    void RecordInput(float inL, float inR)
+    {
         float monoL, monoR;
         SenseMono(inL, inR, monoL, monoR);
         lines.PushRaw(monoL, monoR);
     }
+    // Both tapes sense the same input alike while neither is heard: one senses for both, the
+    // other only records, and takes the sensing state over when it is heard again.
+    void RecordSensed(float monoL, float monoR) { lines.PushRaw(monoL, monoR); }
+    const tape::MonoSense& Sensing() const { return monoSense; }
+    void FollowSensing(const tape::MonoSense& other) { monoSense = other; }
 
     // Control-rate designs, from a saturation amount 0..10 and a tone value 0..100.
     void UpdateSatCoeffs(float amount);

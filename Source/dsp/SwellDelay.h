@@ -31,9 +31,16 @@ public:
     void Process(float inL, float inR, float& outL, float& outR);
     void WriteDry(float inL, float inR)
     {
-        time.Advance();
+        AdvanceTime();
         lines.PushRaw(inL, inR);
     }
+
+    // The two halves of WriteDry for a host that keeps the raw input in one record for every
+    // algorithm it does not play (see DelayLine::Resume): the delay time runs on, the lines wait.
+    void AdvanceTime() { time.Advance(); }
+    bool TimeSettled() const { return time.Settled(); }
+    QueltCore_DSP::StereoLine& Lines() { return lines; }
+    const QueltCore_DSP::StereoLine& Lines() const { return lines; }
 
     const QueltCore_DSP::DelayTime& Time() const { return time; }
 

@@ -1,6 +1,7 @@
 #include "TapeParts.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vexildelay::tape
 {
@@ -95,6 +96,65 @@ float Sat::Process(float x, float amount, float threshold, float drive, float ma
     return makeup * (x + g * (y - x));
 }
 
+namespace
+{
+// FastTanh, four lanes at a time, operation for operation.
+simd::Float4 FastTanh4(simd::Float4 v) noexcept
+{
+    using V = simd::Float4;
+    const V nine = V::Splat(9.0f), minusNine = V::Splat(-9.0f);
+    const V x = V::Select(V::Less(minusNine, v), V::Select(V::Less(v, nine), v, nine), minusNine);
+    const V t = x * x;
+    const V p = (((((V::Splat(-8.4953877e-14f) * t + V::Splat(5.2812370e-11f)) * t - V::Splat(2.0233535e-8f)) * t
+                   + V::Splat(1.1156684e-5f)) * t + V::Splat(3.1042044e-3f)) * t + V::Splat(0.13084239f)) * t
+                + V::Splat(1.0f);
+    const V q = ((V::Splat(2.5464937e-4f) * t + V::Splat(0.024496188f)) * t + V::Splat(0.46417567f)) * t + V::Splat(1.0f);
+    return x * p / q;
+}
+} // namespace
+
+void SatPair(Sat& left, Sat& right, float xL, float xR, float amount, const SatCoeffs& c, float& outL,
+             float& outR) noexcept
+{
+    const float lo = 0.9f * c.threshold;
+    const float hi = 1.02f * c.threshold;
+    if (amount < kSatMinAmount || lo >= hi || left.attack != right.attack || left.release != right.release)
+    {
+        outL = left.Process(xL, amount, c.threshold, c.drive, c.makeup);
+        outR = right.Process(xR, amount, c.threshold, c.drive, c.makeup);
+        return;
+    }
+
+    // Sat::Process in lanes 0 (left) and 1 (right); lanes 2 and 3 repeat them.
+    using V = simd::Float4;
+    const V zero = V::Splat(0.0f), one = V::Splat(1.0f);
+    const V x = V::Set(xL, xR, xL, xR);
+    const V ax = V::AndNot(simd::SignBits<V>(), x);
+    V env = V::Set(left.env, right.env, left.env, right.env);
+    env = (env - ax) * V::Select(V::Less(env, ax), V::Splat(left.attack), V::Splat(left.release)) + ax;
+
+    const V u = (env - V::Splat(lo)) / V::Splat(hi - lo);
+    const V t = V::Select(V::Less(zero, u), V::Select(V::Less(u, one), u, one), zero);
+    const V g = t * t * (V::Splat(3.0f) - V::Splat(2.0f) * t);
+
+    const V threshold = V::Splat(c.threshold);
+    V y = V::Select(V::Less(threshold, env), x * threshold / env, x);
+    if (c.drive > 1e-5f)
+    {
+        const V drive = V::Splat(c.drive);
+        y = FastTanh4(y * drive) / drive;
+    }
+    const V out = V::Splat(c.makeup) * (x + g * (y - x));
+
+    alignas(16) float lanes[4];
+    env.Store(lanes);
+    left.env = lanes[0];
+    right.env = lanes[1];
+    out.Store(lanes);
+    outL = lanes[0];
+    outR = lanes[1];
+}
+
 SatCoeffs SatCoeffsFor(float amount) noexcept
 {
     const float s = Clamp(amount, 0.0f, 10.0f);
@@ -125,27 +185,25 @@ void MonoSense::Init(float sampleRate) noexcept
     mixStay = std::exp(-1.0f / (0.05f * sampleRate));
 }
 
-void MonoSense::Process(float inL, float inR, float& outL, float& outR) noexcept
+bool MonoSense::SameState(const MonoSense& other) const noexcept
 {
-    constexpr float kSilence = 1e-4f; // -80 dB
-    const float aL = std::fabs(inL);
-    const float aR = std::fabs(inR);
-    peak[0] = aL > peak[0] ? aL : peak[0] * peakDecay;
-    peak[1] = aR > peak[1] ? aR : peak[1] * peakDecay;
-
-    const float flagL = (peak[0] < kSilence && peak[1] >= kSilence) ? 1.0f : 0.0f;
-    const float flagR = (peak[1] < kSilence && peak[0] >= kSilence) ? 1.0f : 0.0f;
-    mix[0] = (mix[0] - flagL) * mixStay + flagL;
-    mix[1] = (mix[1] - flagR) * mixStay + flagR;
-
-    outL = inL + (inR - inL) * mix[0];
-    outR = inR + (inL - inR) * mix[1];
+    return std::memcmp(peak, other.peak, sizeof peak) == 0 && std::memcmp(mix, other.mix, sizeof mix) == 0
+           && peakDecay == other.peakDecay && mixStay == other.mixStay;
 }
 
 void WowFlutter::Init(float sampleRate) noexcept
 {
-    for (int n = 0; n < kNumOsc; ++n)
-        osc[n].Init(kOscP[n] / kPi, sampleRate, -static_cast<float>(n) * kGoldenAngle);
+    for (int n = 0; n < kLanes; ++n)
+    {
+        // Lanes past the seventeenth stand still at phase 0 and weigh nothing.
+        Osc o;
+        if (n < kNumOsc)
+            o.Init(kOscP[n] / kPi, sampleRate, -static_cast<float>(n) * kGoldenAngle);
+        sinPart[n] = o.sinPart;
+        cosPart[n] = o.cosPart;
+        k[n] = o.k;
+        weight[n] = n < kNumOsc ? kOscWeight[n] : 0.0f;
+    }
 
     // Amounts run 0..10; a tenth of the full amount per step.
     wowScale = 0.001f * sampleRate * 0.1f * kWowRmsMs * kWowNorm;
@@ -154,12 +212,25 @@ void WowFlutter::Init(float sampleRate) noexcept
 
 float WowFlutter::Next(float wow, float flutter) noexcept
 {
+    using V = simd::Float4;
+    // Every oscillator steps as Osc::Step does, four at a time; the weighted terms are then
+    // summed one by one in oscillator order.
+    alignas(16) float term[kLanes];
+    for (int n = 0; n < kLanes; n += 4)
+    {
+        const V kn = V::Load(k + n);
+        const V s = V::Load(sinPart + n) + kn * V::Load(cosPart + n);
+        const V c = V::Load(cosPart + n) - kn * s;
+        s.Store(sinPart + n);
+        c.Store(cosPart + n);
+        (V::Load(weight + n) * s).Store(term + n);
+    }
     float wowSum = 0.0f;
     for (int n = 0; n < kNumWow; ++n)
-        wowSum += kOscWeight[n] * osc[n].Step();
+        wowSum += term[n];
     float flutterSum = 0.0f;
     for (int n = kNumWow; n < kNumOsc; ++n)
-        flutterSum += kOscWeight[n] * osc[n].Step();
+        flutterSum += term[n];
     return wow * wowScale * wowSum + flutter * flutterScale * flutterSum;
 }
 

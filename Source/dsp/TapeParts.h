@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DspMath.h"
+#include "Float4.h"
 
 // The pieces both tape echoes are built from: the record saturator, the playback and tone
 // biquads with the measured tone curve, the feedback curve, the wow and flutter generator and
@@ -94,6 +95,11 @@ struct SatCoeffs
 // make-up 0 to +2 dB.
 SatCoeffs SatCoeffsFor(float amount) noexcept;
 
+// Two saturators at once, each giving exactly what its Process gives: the divisions of the knee,
+// the limiter and the tanh stage cost one instruction for both.
+void SatPair(Sat& left, Sat& right, float xL, float xR, float amount, const SatCoeffs& c, float& outL,
+             float& outR) noexcept;
+
 // One point of the measured tone curve.
 struct ToneShape
 {
@@ -157,9 +163,29 @@ class MonoSense
 {
 public:
     void Init(float sampleRate) noexcept;
-    void Process(float inL, float inR, float& outL, float& outR) noexcept;
+
+    // Inline: an inaudible tape runs it on every sample.
+    void Process(float inL, float inR, float& outL, float& outR) noexcept
+    {
+        constexpr float kSilence = 1e-4f; // -80 dB
+        const float aL = std::fabs(inL);
+        const float aR = std::fabs(inR);
+        peak[0] = aL > peak[0] ? aL : peak[0] * peakDecay;
+        peak[1] = aR > peak[1] ? aR : peak[1] * peakDecay;
+
+        const float flagL = (peak[0] < kSilence && peak[1] >= kSilence) ? 1.0f : 0.0f;
+        const float flagR = (peak[1] < kSilence && peak[0] >= kSilence) ? 1.0f : 0.0f;
+        mix[0] = (mix[0] - flagL) * mixStay + flagL;
+        mix[1] = (mix[1] - flagR) * mixStay + flagR;
+
+        outL = inL + (inR - inL) * mix[0];
+        outR = inR + (inL - inR) * mix[1];
+    }
 
     float Mix(int channel) const noexcept { return mix[channel]; }
+
+    // Bit for bit the same state: the two will give the same output from here on.
+    bool SameState(const MonoSense& other) const noexcept;
 
 private:
     float peak[2] = { 0.0f, 0.0f };
@@ -188,7 +214,12 @@ public:
     float Next(float wow, float flutter) noexcept;
 
 private:
-    Osc osc[kNumOsc];
+    // The oscillators' fields side by side, padded to whole groups of four.
+    static constexpr int kLanes = 20;
+    alignas(16) float sinPart[kLanes] = {};
+    alignas(16) float cosPart[kLanes] = {};
+    alignas(16) float k[kLanes] = {};
+    alignas(16) float weight[kLanes] = {};
     float wowScale = 0.0f;
     float flutterScale = 0.0f;
 };
@@ -214,6 +245,19 @@ struct TapePath
         if (satAmount < kSatMinAmount)
             return QueltCore_DSP::WriteClamp(x);
         return sat.Process(x, satAmount, c.threshold, c.drive, c.makeup);
+    }
+
+    // Record for two paths at once.
+    static void RecordPair(TapePath& left, TapePath& right, float xL, float xR, float satAmount, const SatCoeffs& c,
+                           float& recL, float& recR) noexcept
+    {
+        if (satAmount < kSatMinAmount)
+        {
+            recL = QueltCore_DSP::WriteClamp(xL);
+            recR = QueltCore_DSP::WriteClamp(xR);
+            return;
+        }
+        SatPair(left.sat, right.sat, xL, xR, satAmount, c, recL, recR);
     }
 
     // The tone filter runs on while it is left out of the path, so that bringing the knob back

@@ -47,14 +47,4 @@ void DelayTime::SetTarget(float ms, bool immediate) noexcept
     heads.gainB = 0.0f;
 }
 
-float ReadHeads(const Line& line, const TimeHeads& heads, float ratio, float offset) noexcept
-{
-    const float yA = line.ReadHermite(Clamp(ratio * heads.timeA + offset, kMinReadDelay, kMaxReadDelay));
-    if (heads.fade >= 1.0f)
-        return yA;
-
-    const float yB = line.ReadHermite(Clamp(ratio * heads.timeB + offset, kMinReadDelay, kMaxReadDelay));
-    return yA * heads.gainA + yB * heads.gainB;
-}
-
 } // namespace QueltCore_DSP

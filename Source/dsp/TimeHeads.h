@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "DelayLine.h"
+#include "DspMath.h"
 #include "Glide.h"
 
 namespace QueltCore_DSP
@@ -40,6 +41,8 @@ public:
     float Now() const noexcept { return timeNow; }
     float Requested() const noexcept { return requested; }
     bool Fading() const noexcept { return heads.fade < 1.0f; }
+    // Advance would change nothing until the next SetTarget.
+    bool Settled() const noexcept { return heads.fade >= 1.0f && heads.timeA == heads.target; }
     const TimeHeads& Heads() const noexcept { return heads; }
 
 private:
@@ -79,6 +82,15 @@ inline void DelayTime::Advance() noexcept
 }
 
 // Hermite read through both heads, each at ratio x time + offset, cross-faded while a jump runs.
-float ReadHeads(const Line& line, const TimeHeads& heads, float ratio, float offset) noexcept;
+// Inline: every algorithm reads through it once or more per channel and sample.
+inline float ReadHeads(const Line& line, const TimeHeads& heads, float ratio, float offset) noexcept
+{
+    const float yA = line.ReadHermite(Clamp(ratio * heads.timeA + offset, kMinReadDelay, kMaxReadDelay));
+    if (heads.fade >= 1.0f)
+        return yA;
+
+    const float yB = line.ReadHermite(Clamp(ratio * heads.timeB + offset, kMinReadDelay, kMaxReadDelay));
+    return yA * heads.gainA + yB * heads.gainB;
+}
 
 } // namespace QueltCore_DSP

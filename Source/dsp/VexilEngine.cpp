@@ -35,6 +35,7 @@ void VexilEngine::Init(float rate)
     levelRampSamples = static_cast<int>(0.02f * rate + 0.5f);
     bypassRampSamples = static_cast<int>(0.005f * rate + 0.5f);
     fresh = true;
+    steady = false;
 }
 
 void VexilEngine::SetSpillover(bool on, float fadeInMs, float tailMs)
@@ -44,10 +45,30 @@ void VexilEngine::SetSpillover(bool on, float fadeInMs, float tailMs)
     spillTailMs = Clamp(tailMs, 500.0f, 10000.0f);
 }
 
+// Process with every ramp settled, the pans standing still and no bypass: the routing alone.
+void VexilEngine::ProcessSteady(float inL, float inR, float& outL, float& outR)
+{
+    const float level = master.Value();
+    float aL, aR, bL, bR;
+    if (series.Value() <= 0.0f)
+    {
+        slotA.Process(inL, inR, 0.5f, aL, aR);
+        slotB.Process(inL, inR, 0.5f, bL, bR);
+        outL = (aL * gainsA.left + bL * gainsB.left) * level;
+        outR = (aR * gainsA.right + bR * gainsB.right) * level;
+        return;
+    }
+    slotA.Process(inL, inR, 1.0f, aL, aR);
+    slotB.Process(aL * gainsA.left, aR * gainsA.right, 1.0f, bL, bR);
+    outL = bL * gainsB.left * level;
+    outR = bR * gainsB.right * level;
+}
+
 // The processor writes its settings as plain values; what is heard follows them over ramps,
 // except right after Init, where the first settings land at once.
 void VexilEngine::FollowSettings()
 {
+    steady = false;
     seenLevel = masterLevel;
     seenRouting = routing;
     const float seriesTarget = routing != 0 ? 1.0f : 0.0f;
@@ -109,6 +130,16 @@ void VexilEngine::Process(float inL, float inR, float& outL, float& outR)
 
     if (fresh || masterLevel != seenLevel || routing != seenRouting || masterBypass != bypassed)
         FollowSettings();
+
+    if (steady && slotA.Params().pan == steadyPanA && slotB.Params().pan == steadyPanB)
+        ProcessSteady(inL, inR, outL, outR);
+    else
+        ProcessMoving(inL, inR, outL, outR);
+}
+
+void VexilEngine::ProcessMoving(float inL, float inR, float& outL, float& outR)
+{
+    const float targetA = slotA.Params().pan, targetB = slotB.Params().pan;
     if (bypassed)
         HoldTailsUnderBypass();
 
@@ -116,10 +147,18 @@ void VexilEngine::Process(float inL, float inR, float& outL, float& outR)
     const float level = master.Next();
     const float s = series.Next();
 
-    panA += (slotA.Params().pan - panA) * 0.005f;
-    panB += (slotB.Params().pan - panB) * 0.005f;
+    const float oldA = panA, oldB = panB;
+    panA += (targetA - panA) * 0.005f;
+    panB += (targetB - panB) * 0.005f;
     gainsA.Update(panA);
     gainsB.Update(panB);
+
+    // Nothing will move until a setting changes: the ramps have settled, no bypass runs, and the
+    // pans stand where their smoothing leaves them.
+    steady = ! bypassed && e >= 1.0f && ! engaged.Moving() && ! master.Moving() && ! series.Moving()
+             && (s <= 0.0f || s >= 1.0f) && panA == oldA && panB == oldB;
+    steadyPanA = targetA;
+    steadyPanB = targetB;
 
     // What the slots hear: the input, faded out under master bypass.
     const float xL = e < 1.0f ? inL * e : inL;

@@ -56,6 +56,8 @@ public:
 private:
     void FollowSettings();
     void HoldTailsUnderBypass();
+    void ProcessSteady(float inL, float inR, float& outL, float& outR);
+    void ProcessMoving(float inL, float inR, float& outL, float& outR);
 
     float sampleRate = 48000.0f;
     bool spillover = true;
@@ -74,6 +76,8 @@ private:
     int levelRampSamples = 960;   // 20 ms
     int bypassRampSamples = 240;  // 5 ms
     bool fresh = true;            // Init ran and nothing has been played since
+    bool steady = false;          // nothing moved in the last sample and nothing will until a setting changes
+    float steadyPanA = 0.5f, steadyPanB = 0.5f;   // the pan settings steady holds for
 };
 
 } // namespace vexildelay

@@ -105,7 +105,7 @@ void VexilSlot::FollowOctaveSettings()
     octave.feedbackGain = octaveFeedback.Next();
 }
 
-void VexilSlot::Process(float inL, float inR, float dryShare, float& outL, float& outR)
+void VexilSlot::ProcessAny(float inL, float inR, float dryShare, float& outL, float& outR)
 {
     fresh = false;
     const float a = on.Next();
@@ -163,10 +163,9 @@ void VexilSlot::Process(float inL, float inR, float dryShare, float& outL, float
 
     if (a >= 1.0f)
     {
-        delay.Process(xL, xR, dryShare, outL, outR);
         // The wet share of this sample, measured against what the delay was fed, is shifted again
         // by the next sample's octave voice.
-        const float g = delay.DryGain() * dryShare;
+        const float g = delay.Process(xL, xR, dryShare, outL, outR);
         octFeedbackSample = ((outL - g * xL) + (outR - g * xR)) * 0.5f;
     }
     else

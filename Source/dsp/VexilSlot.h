@@ -19,7 +19,29 @@ public:
 
     void Process(float inL, float inR, float& outL, float& outR) { Process(inL, inR, 1.0f, outL, outR); }
     // dryShare scales the slot's dry part, including the input a switched-off slot passes.
-    void Process(float inL, float inR, float dryShare, float& outL, float& outR);
+    void Process(float inL, float inR, float dryShare, float& outL, float& outR)
+    {
+        // The two usual states inline, exactly as ProcessAny plays them: switched on without the
+        // octave voice, and switched off with the tail over.
+        if (! fresh && ! on.Moving() && ! octave.enabled)
+        {
+            if (on.Value() >= 1.0f && ! delay.Silent())
+            {
+                const float g = delay.Process(inL, inR, dryShare, outL, outR);
+                octFeedbackSample = ((outL - g * inL) + (outR - g * inR)) * 0.5f;
+                return;
+            }
+            if (on.Value() <= 0.0f && delay.BypassTailCount() <= 0)
+            {
+                delay.Idle();
+                outL = inL * dryShare + 0.0f;
+                outR = inR * dryShare + 0.0f;
+                octFeedbackSample = 0.0f;
+                return;
+            }
+        }
+        ProcessAny(inL, inR, dryShare, outL, outR);
+    }
     void SetMonoSource(bool mono) { delay.SetMonoSource(mono); }
 
     const SlotParams& Params() const { return params; }
@@ -29,6 +51,7 @@ public:
     float OctaveFeedbackSample() const { return octFeedbackSample; }
 
 private:
+    void ProcessAny(float inL, float inR, float dryShare, float& outL, float& outR);
     void PushParams(const SlotParams& p);
     void FollowOctaveSettings();
 

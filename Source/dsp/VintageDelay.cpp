@@ -86,12 +86,13 @@ void VintageDelay::Process(float inL, float inR, float& outL, float& outR)
     float monoL, monoR;
     SenseMono(inL, inR, monoL, monoR);
 
-    // Each path records before it plays, hence the extra sample in the offset.
-    const float recA = path[0].Record(monoL + path[0].last * gainA, satAmount, satCoeffs);
+    // Each path records before it plays, hence the extra sample in the offset. The paths share
+    // nothing, so both record heads run together.
+    float recA, recB;
+    tape::TapePath::RecordPair(path[0], path[1], monoL + path[0].last * gainA, monoR + path[1].last * gainB,
+                               satAmount, satCoeffs, recA, recB);
     lines.channel[0].Push(recA);
     const float yA = path[0].Play(ReadHeads(lines.channel[0], timeA.Heads(), 1.0f, offset), filterValue, toneGain);
-
-    const float recB = path[1].Record(monoR + path[1].last * gainB, satAmount, satCoeffs);
     lines.channel[1].Push(recB);
     const float yB = path[1].Play(ReadHeads(lines.channel[1], timeB.Heads(), 1.0f, offset), filterValue, toneGain);
 

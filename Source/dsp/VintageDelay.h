@@ -38,12 +38,29 @@ public:
     void Process(float inL, float inR, float& outL, float& outR);
     void WriteDry(float inL, float inR)
     {
+        AdvanceTime();
+        RecordInput(inL, inR);
+    }
+
+    // The two halves of WriteDry. The lines of an inaudible tape take the input through its own
+    // mono sensing, so they cannot share another algorithm's record.
+    void AdvanceTime()
+    {
         timeA.Advance();
         timeB.Advance();
+    }
+    bool TimeSettled() const { return timeA.Settled() && timeB.Settled(); }
+    void RecordInput(float inL, float inR)
+    {
         float monoL, monoR;
         SenseMono(inL, inR, monoL, monoR);
         lines.PushRaw(monoL, monoR);
     }
+    // Both tapes sense the same input alike while neither is heard: one senses for both, the
+    // other only records, and takes the sensing state over when it is heard again.
+    void RecordSensed(float monoL, float monoR) { lines.PushRaw(monoL, monoR); }
+    const tape::MonoSense& Sensing() const { return monoSense; }
+    void FollowSensing(const tape::MonoSense& other) { monoSense = other; }
 
     // The smoothed output trim; the host scales its dry path by it while this algorithm plays.
     float OutputGain() const { return outputGain.value; }

@@ -44,17 +44,45 @@ BENCHMARK_TEMPLATE(BM_WriteDry, vexildelay::BandDelay)->Unit(benchmark::kMillise
 BENCHMARK_TEMPLATE(BM_WriteDry, vexildelay::LofiDelay)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_WriteDry, vexildelay::SwellDelay)->Unit(benchmark::kMillisecond);
 
-// The two-slot engine with each slot on the given algorithm.
-void BM_Engine(benchmark::State& state)
+// The two-slot engine with the given slot settings, measured once settled: a slot that starts
+// switched off rings its tail (5 s by default) on silence first.
+void runEngine(benchmark::State& state, const vexildelay::SlotParams& a, const vexildelay::SlotParams& b)
 {
     auto engine = std::make_unique<vexildelay::VexilEngine>();
     engine->Init(static_cast<float>(kSampleRate));
-    vexildelay::SlotParams p;
-    p.algo = static_cast<int>(state.range(0));
-    engine->SlotA().UpdateParams(p);
-    engine->SlotB().UpdateParams(p);
+    engine->SlotA().UpdateParams(a);
+    engine->SlotB().UpdateParams(b);
+    float l, r;
+    for (int n = 0; n < 6 * static_cast<int>(kSampleRate); ++n)
+        engine->Process(0.0f, 0.0f, l, r);
     runAlgorithmSecond(state, *engine);
 }
+
+// Each slot on the given algorithm.
+void BM_Engine(benchmark::State& state)
+{
+    vexildelay::SlotParams p;
+    p.algo = static_cast<int>(state.range(0));
+    runEngine(state, p, p);
+}
 BENCHMARK(BM_Engine)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+
+// One plain stereo echo: slot A Digital, slot B off.
+void BM_EngineEcho(benchmark::State& state)
+{
+    vexildelay::SlotParams off;
+    off.enabled = false;
+    runEngine(state, {}, off);
+}
+BENCHMARK(BM_EngineEcho)->Unit(benchmark::kMillisecond);
+
+// A new instance's patch: slot A Digital, slot B Reelio.
+void BM_EngineDefaults(benchmark::State& state)
+{
+    vexildelay::SlotParams b;
+    b.algo = 2;
+    runEngine(state, {}, b);
+}
+BENCHMARK(BM_EngineDefaults)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -203,7 +203,7 @@ TEST(OctaveBands, AreDesignedAtASixthOfTheRateWithTheirCentresAndWidths)
     {
         OctaveProcessor octave;
         octave.Init(c.sampleRate);
-        const auto& band = octave.Generator().bands[c.band];
+        const auto band = octave.Generator().Band(c.band);
         const double fs = c.sampleRate / 6.0;
 
         // Every z^-1 is turned by the centre frequency: b1 = 2 t e^{j w0}.
