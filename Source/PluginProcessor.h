@@ -95,6 +95,10 @@ public:
 
     void updateEngineParams();
 
+    // The tempo the host reported last, in beats per minute, or 0 while no host has reported one
+    // (the stand-alone application never does). Tempo-synced slots follow it. Any thread.
+    float getHostTempo() const { return hostTempo.load(std::memory_order_relaxed); }
+
     juce::AudioProcessorValueTreeState apvts;
 
 private:
@@ -110,6 +114,8 @@ private:
         return raw(2 * vexildelay::ParamIds::kNumSlotParams + p);
     }
     vexildelay::SlotParams readSlotParams(int slot) const;
+    // Takes the block's tempo from the host's play head, if it reports one.
+    void followHostTempo();
 
     // Audio thread: writes without string look-ups, locks or notifications (the hand-off tells
     // the host and the editor later), so presets and MIDI can be applied there.
@@ -134,6 +140,9 @@ private:
     // The factory preset last recalled; hosts read it on any thread, and a VST3 host sets its
     // program list from it when a session is restored.
     std::atomic<int> currentProgram { 0 };
+    // Kept between the blocks that report it: an LV2 host sends the position only when it
+    // changes, and JUCE's wrapper knows it only in those blocks.
+    std::atomic<float> hostTempo { 0.0f };
 
     // The preset identity. The audio thread only posts to `recalls`; everything else is guarded
     // by sourceLock, which the audio thread never takes.

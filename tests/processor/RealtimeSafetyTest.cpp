@@ -19,6 +19,8 @@ using namespace vexiltest;
 
 namespace
 {
+// The master level's place in host order.
+constexpr int kMasterLevel = 2 * vexildelay::ParamIds::kNumSlotParams + vexildelay::ParamIds::masterLevel;
 // What a plug-in wrapper hears of parameter changes: the last value of each, and on which threads.
 class HostListener : public juce::AudioProcessorListener
 {
@@ -174,7 +176,7 @@ TEST(RealtimeSafety, ALateAnnouncementNeverUndoesANewerValue)
     };
     const Case cases[] = {
         { "the host automates it", [](VexilAudioProcessor& p, juce::AudioProcessorEditor&) {
-              p.getParameters()[vexildelay::ParamIds::kNumParams - 1]->setValueNotifyingHost(0.25f);
+              p.getParameters()[kMasterLevel]->setValueNotifyingHost(0.25f);
           } },
         { "the editor's knob is dragged", [](VexilAudioProcessor&, juce::AudioProcessorEditor& editor) {
               auto& slider = knob(editor, "centre", "master_level");
@@ -191,7 +193,7 @@ TEST(RealtimeSafety, ALateAnnouncementNeverUndoesANewerValue)
         HostListener host;
         p->addListener(&host);
         auto* level = p->apvts.getParameter("master_level");
-        ASSERT_EQ(p->getParameters()[vexildelay::ParamIds::kNumParams - 1], level);
+        ASSERT_EQ(p->getParameters()[kMasterLevel], level);
 
         juce::MidiBuffer midi;
         midi.addEvent(juce::MidiMessage::controllerEvent(1, 7, 127), 0);
@@ -203,7 +205,7 @@ TEST(RealtimeSafety, ALateAnnouncementNeverUndoesANewerValue)
 
         pumpFor(200);
         EXPECT_FLOAT_EQ(level->getValue(), 0.25f) << c.name;
-        EXPECT_FLOAT_EQ(host.last[vexildelay::ParamIds::kNumParams - 1], 0.25f) << c.name << ": the host is left with 0.5";
+        EXPECT_FLOAT_EQ(host.last[kMasterLevel], 0.25f) << c.name << ": the host is left with 0.5";
         EXPECT_FLOAT_EQ((float) knob(*editor, "centre", "master_level").getValue(), 0.5f) << c.name;
         EXPECT_NEAR(gainAfterTwoBlocks(*p), 0.5f, 1e-5f) << c.name;
         p->removeListener(&host);
