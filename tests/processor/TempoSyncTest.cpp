@@ -4,7 +4,9 @@
 #include <functional>
 
 #include "FixedPlayHead.h"
+#include "ParameterProbes.h"
 #include "ProcessorTestUtils.h"
+#include "presets/PresetManager.h"
 
 using namespace vexiltest;
 
@@ -193,4 +195,23 @@ TEST(TempoSync, ATempoChangeGlidesWithoutAStep)
     const float steady = largestStep(out, 24000, 48000);
     ASSERT_GT(steady, 0.9f * own) << "the echo is playing";
     EXPECT_LT(largestStep(out, 48000, out.size()), 2.0f * own);
+}
+
+TEST(TempoSync, SyncIsPartOfTheSoundAPresetRecalls)
+{
+    auto p = makeProcessor();
+    const auto file = vexildelay::PresetManager::getPresetsDirectory().getChildFile("Synced.vexil");
+    vexildelay::PresetData synced;
+    synced.engineB.sync = true;
+    ASSERT_TRUE(vexildelay::PresetManager::saveToFile(synced, file));
+    ASSERT_TRUE(p->rescanUserPresets());
+
+    playProgramChange(*p, 5);   // the first user preset
+    EXPECT_EQ(p->getParameterValue("a_sync"), 0.0f);
+    EXPECT_EQ(p->getParameterValue("b_sync"), 1.0f);
+    EXPECT_TRUE(vexildelay::PresetManager::captureCurrent("again", *p).engineB.sync);
+
+    playProgramChange(*p, 0);   // a factory preset plays at its own time
+    EXPECT_EQ(p->getParameterValue("b_sync"), 0.0f);
+    file.deleteFile();
 }
