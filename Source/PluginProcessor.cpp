@@ -47,6 +47,9 @@ void VexilAudioProcessor::prepareToPlay(double sampleRate, int)
     // record defaults during its first block.
     updateEngineParams();
     engine.Init((float) sampleRate);
+    streamRate = sampleRate;
+    blockStart = 0;
+    midiTaps = {};
     presetLibrary->requestRescan();   // never waits for the folder
 }
 
@@ -144,10 +147,11 @@ void VexilAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
     // as a juce::MidiMessage, so it is skipped unread.
     for (const auto event : midi)
         if (event.numBytes > 0 && event.numBytes <= 3)
-            processMidiMessage(event.getMessage());
+            processMidiMessage(event.getMessage(), event.samplePosition);
 
     followHostTempo();
     updateEngineParams();
+    blockStart += numSamples;
 
     const int numChannels = buffer.getNumChannels();
     if (numChannels == 0)
