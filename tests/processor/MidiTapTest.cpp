@@ -4,6 +4,7 @@
 #include <map>
 
 #include "FixedPlayHead.h"
+#include "dsp/DspTestUtils.h"
 #include "ProcessorTestUtils.h"
 
 // Tap tempo from a foot controller: control change 64 pressed (64..127) is a tap on the tap pad,
@@ -55,14 +56,6 @@ std::multimap<int, std::pair<int, int>> tapsAt(std::initializer_list<int> positi
     return events;
 }
 
-std::size_t peakFrom(const std::vector<float>& x, std::size_t from)
-{
-    std::size_t best = from;
-    for (std::size_t i = from; i < x.size(); ++i)
-        if (std::fabs(x[i]) > std::fabs(x[best]))
-            best = i;
-    return best;
-}
 } // namespace
 
 TEST(MidiTap, TapsTimedByTheirPlaceInTheAudioStreamSetBothTimes)
@@ -77,14 +70,11 @@ TEST(MidiTap, TapsTimedByTheirPlaceInTheAudioStreamSetBothTimes)
 
     // The base time that plays: an impulse comes back one quarter later, within the time knob's
     // 0.001 step (1.15 ms at 500 ms) of 500 ms.
-    p->setParameterValue("routing", 1.0f);
-    p->setParameterValue("b_enable", 0.0f);
-    p->setParameterValue("a_dry", 0.0f);
-    p->setParameterValue("a_mod_depth", 0.0f);
+    isolateSlot(*p, 'a');
     std::vector<float> in(60000, 0.0f);
     in[30000] = 1.0f;
     const auto out = playWithControllers(*p, 60000, {}, in);
-    EXPECT_NEAR((double) peakFrom(out, 30001) - 30000.0, 24000.0, 56.0);
+    EXPECT_NEAR((double) peakIndex(out, 30001) - 30000.0, 24000.0, 56.0);
 }
 
 TEST(MidiTap, TapsAverageBounceAndStartOverAsTheTapPadDoes)
@@ -133,10 +123,7 @@ TEST(MidiTap, ASlotSyncedToTheHostFollowsTheHostNotTheTaps)
     auto p = makeProcessor();
     FixedPlayHead host(120.0);
     p->setPlayHead(&host);
-    p->setParameterValue("routing", 1.0f);
-    p->setParameterValue("b_enable", 0.0f);
-    p->setParameterValue("a_dry", 0.0f);
-    p->setParameterValue("a_mod_depth", 0.0f);
+    isolateSlot(*p, 'a');
     p->setParameterValue("a_sync", 1.0f);
 
     playWithControllers(*p, 20000, tapsAt({ 0, 14400 }));   // 300 ms
@@ -145,10 +132,10 @@ TEST(MidiTap, ASlotSyncedToTheHostFollowsTheHostNotTheTaps)
     std::vector<float> in(50000, 0.0f);
     in[20000] = 1.0f;
     const auto out = playWithControllers(*p, 50000, {}, in);
-    EXPECT_EQ(peakFrom(out, 20001), 20000u + 24000u) << "a quarter note at the host's 120 BPM";
+    EXPECT_EQ(peakIndex(out, 20001), 20000u + 24000u) << "a quarter note at the host's 120 BPM";
 
     // Sync off: the tapped time plays.
     p->setParameterValue("a_sync", 0.0f);
     const auto unsynced = playWithControllers(*p, 50000, {}, in);
-    EXPECT_NEAR((double) peakFrom(unsynced, 20001) - 20000.0, 14400.0, 34.0);
+    EXPECT_NEAR((double) peakIndex(unsynced, 20001) - 20000.0, 14400.0, 34.0);
 }

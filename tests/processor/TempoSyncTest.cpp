@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "FixedPlayHead.h"
+#include "dsp/DspTestUtils.h"
 #include "ParameterProbes.h"
 #include "ProcessorTestUtils.h"
 #include "presets/PresetManager.h"
@@ -14,20 +15,17 @@ namespace
 {
 constexpr int kBlock = 512;
 
-// One slot alone, wet only, Digital without modulation and without repeats, so that an impulse
-// comes back once, at the slot's delay time. In series a switched-off slot passes the other's
-// output unchanged.
-void isolate(VexilAudioProcessor& p, char slot)
+// One slot alone, Digital without repeats, so that an impulse comes back once, at the slot's
+// delay time: at subdivision `subdiv`, synced or not.
+void isolate(VexilAudioProcessor& p, char slot, float subdiv, bool sync)
 {
+    isolateSlot(p, slot);
     const juce::String me = juce::String::charToString(slot) + "_";
-    const juce::String other = slot == 'a' ? "b_" : "a_";
-    p.setParameterValue("routing", 1.0f);
-    p.setParameterValue(other + "enable", 0.0f);
     p.setParameterValue(me + "algo", 0.0f);
-    p.setParameterValue(me + "dry", 0.0f);
     p.setParameterValue(me + "wet", 1.0f);
     p.setParameterValue(me + "feedback", 0.0f);
-    p.setParameterValue(me + "mod_depth", 0.0f);
+    p.setParameterValue(me + "subdiv", subdiv);
+    p.setParameterValue(me + "sync", sync ? 1.0f : 0.0f);
 }
 
 // Plays `in` on both channels in 512-sample blocks, calling beforeBlock(start sample) first.
@@ -59,16 +57,6 @@ std::vector<float> impulseAt(int length, std::initializer_list<int> positions)
     return x;
 }
 
-std::size_t peakIn(const std::vector<float>& x, std::size_t from = 0, std::size_t to = SIZE_MAX)
-{
-    to = std::min(to, x.size());
-    std::size_t best = from;
-    for (std::size_t i = from; i < to; ++i)
-        if (std::fabs(x[i]) > std::fabs(x[best]))
-            best = i;
-    return best;
-}
-
 float largestStep(const std::vector<float>& x, std::size_t from, std::size_t to)
 {
     float step = 0.0f;
@@ -93,13 +81,10 @@ TEST(TempoSync, TheEchoLandsOnTheNoteValueOfTheHostTempo)
         auto p = makeProcessor();
         FixedPlayHead host(c.bpm);
         p->setPlayHead(&host);
-        isolate(*p, c.slot);
-        const juce::String prefix = juce::String::charToString(c.slot) + "_";
-        p->setParameterValue(prefix + "subdiv", c.subdiv);
-        p->setParameterValue(prefix + "sync", 1.0f);
+        isolate(*p, c.slot, c.subdiv, true);
 
         const auto out = play(*p, impulseAt(40000, { 0 }));
-        EXPECT_EQ(peakIn(out), c.echo) << c.what;
+        EXPECT_EQ(peakIndex(out), c.echo) << c.what;
         EXPECT_FLOAT_EQ(p->getHostTempo(), (float) c.bpm);
     }
 }
@@ -117,19 +102,16 @@ TEST(TempoSync, WithoutATempoFromTheHostTheKnobKeepsTheTime)
     for (const auto& c : cases)
     {
         auto unsynced = makeProcessor();
-        isolate(*unsynced, 'a');
-        unsynced->setParameterValue("a_subdiv", 3.0f);
+        isolate(*unsynced, 'a', 3.0f, false);
         const auto knob = play(*unsynced, in);
-        ASSERT_EQ(peakIn(knob), 3609u) << "the default knob, 100.2 ms, as a dotted eighth";
+        ASSERT_EQ(peakIndex(knob), 3609u) << "the default knob, 100.2 ms, as a dotted eighth";
 
         auto synced = makeProcessor();
         FixedPlayHead host(c.bpm);
         host.reportsPosition = c.position;
         if (c.playHead)
             synced->setPlayHead(&host);
-        isolate(*synced, 'a');
-        synced->setParameterValue("a_subdiv", 3.0f);
-        synced->setParameterValue("a_sync", 1.0f);
+        isolate(*synced, 'a', 3.0f, true);
         EXPECT_EQ(play(*synced, in), knob) << c.what;
         EXPECT_EQ(synced->getHostTempo(), 0.0f) << c.what;
     }
@@ -151,9 +133,7 @@ TEST(TempoSync, FollowsTheTempoAndKeepsTheLastOneWhileTheHostSendsNoPosition)
     auto p = makeProcessor();
     FixedPlayHead host(120.0);
     p->setPlayHead(&host);
-    isolate(*p, 'a');
-    p->setParameterValue("a_subdiv", 3.0f);
-    p->setParameterValue("a_sync", 1.0f);
+    isolate(*p, 'a', 3.0f, true);
 
     // An LV2 host sends the position only when something changes: 120 BPM in the first block,
     // nothing until 100 BPM arrives at 1.5 s, nothing after.
@@ -161,8 +141,8 @@ TEST(TempoSync, FollowsTheTempoAndKeepsTheLastOneWhileTheHostSendsNoPosition)
         host.reportsPosition = start == 0 || start == 71680;
         host.bpm = start < 71680 ? 120.0 : 100.0;
     });
-    EXPECT_EQ(peakIn(out, 0, 60000), 18000u) << "375 ms at 120 BPM";
-    EXPECT_EQ(peakIn(out, 72000), 72000u + 21600u) << "450 ms at 100 BPM";
+    EXPECT_EQ(peakIndex(out, 0, 60000), 18000u) << "375 ms at 120 BPM";
+    EXPECT_EQ(peakIndex(out, 72000), 72000u + 21600u) << "450 ms at 100 BPM";
     EXPECT_FLOAT_EQ(p->getHostTempo(), 100.0f);
 }
 
@@ -173,9 +153,7 @@ TEST(TempoSync, ATempoChangeGlidesWithoutAStep)
     auto p = makeProcessor();
     FixedPlayHead host(120.0);
     p->setPlayHead(&host);
-    isolate(*p, 'a');
-    p->setParameterValue("a_subdiv", 2.0f);
-    p->setParameterValue("a_sync", 1.0f);
+    isolate(*p, 'a', 2.0f, true);
 
     const int length = 5 * 48000;
     std::vector<float> in((size_t) length);
