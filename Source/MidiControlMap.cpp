@@ -1,4 +1,5 @@
-// The foot-controller map: control changes set parameters, program changes recall presets.
+// The foot-controller map: control changes set parameters or tap the tempo, program changes
+// recall presets.
 // Runs on the audio thread for every event of a block, before the block's parameters reach the
 // engine, so a change is heard from the first sample of that block. It only stores values; the
 // host and the editor hear of them from the message thread (ParameterHandOff).
@@ -40,7 +41,7 @@ constexpr ControllerTarget kControllerMap[] = {
 };
 } // namespace
 
-void VexilAudioProcessor::processMidiMessage(const juce::MidiMessage& message)
+void VexilAudioProcessor::processMidiMessage(const juce::MidiMessage& message, int sampleInBlock)
 {
     // 0 is omni; 1..16 accept only that channel.
     const int selectedChannel = (int) (rawGlobal(ParamIds::midiChannel) + 0.5f);
@@ -58,6 +59,13 @@ void VexilAudioProcessor::processMidiMessage(const juce::MidiMessage& message)
 
     const int controller = message.getControllerNumber();
     const int value = message.getControllerValue();
+    if (controller == kTapController)
+    {
+        // A momentary footswitch presses at 127 and lets go at 0: only the press is a tap.
+        if (value >= 64)
+            tapFromMidi(sampleInBlock);
+        return;
+    }
     for (const auto& target : kControllerMap)
     {
         if (target.controller != controller)
@@ -66,4 +74,20 @@ void VexilAudioProcessor::processMidiMessage(const juce::MidiMessage& message)
         handOff.setNormalised(target.parameter, normalised);
         return;
     }
+}
+
+void VexilAudioProcessor::tapFromMidi(int sampleInBlock)
+{
+    // Timed by the sample the event falls on, so a tap is as steady as the audio clock however
+    // the host groups events into blocks.
+    if (streamRate <= 0.0)
+        return;
+    const auto time = midiTaps.tap(1000.0 * (double) (blockStart + sampleInBlock) / streamRate);
+    if (! time)
+        return;
+
+    // Both slots, as the tap pad sets them; a slot synced to the host's tempo keeps following it.
+    const float v = timeValueForMs(*time);
+    handOff.setPlain(slotA(ParamIds::time), v);
+    handOff.setPlain(slotB(ParamIds::time), v);
 }

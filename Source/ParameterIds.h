@@ -7,7 +7,10 @@ namespace vexildelay::ParamIds
 
 inline constexpr int kNumSlotParams = 32;
 inline constexpr int kNumGlobalParams = 7;
-inline constexpr int kNumParams = 2 * kNumSlotParams + kNumGlobalParams;
+// Each slot's tempo sync comes after the globals, so that every parameter made before it keeps
+// its index, and with it its place in hosts' automation and its LV2 port.
+inline constexpr int kFirstSyncParam = 2 * kNumSlotParams + kNumGlobalParams;
+inline constexpr int kNumParams = kFirstSyncParam + 2;
 
 enum SlotParam
 {
@@ -33,5 +36,9 @@ inline constexpr const char* kGlobalIds[kNumGlobalParams] = {
 };
 
 inline constexpr const char* kSlotPrefixes[2] = { "a_", "b_" };
+
+// Host-order index of slot `slot`'s (0 A, 1 B) tempo sync switch, and its ID.
+constexpr int syncIndex(int slot) { return kFirstSyncParam + slot; }
+inline constexpr const char* kSyncIds[2] = { "a_sync", "b_sync" };
 
 } // namespace vexildelay::ParamIds

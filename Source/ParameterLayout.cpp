@@ -101,6 +101,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout VexilAudioProcessor::createP
     addBool(layout, "master_bypass", "Master Bypass", false);
     layout.add(std::make_unique<juce::AudioParameterFloat>(juce::ParameterID { "master_level", 0 }, "Master Level",
                                                            juce::NormalisableRange<float>(0.0f, 2.0f, 0.01f, 1.0f), 1.0f));
+
+    addBool(layout, "a_sync", "Delay A Tempo Sync", false);
+    addBool(layout, "b_sync", "Delay B Tempo Sync", false);
     return layout;
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "StateBlobCheck.h"
+#include "dsp/TempoSync.h"
 #include "presets/PresetFolder.h"
 #include "presets/PresetManager.h"
 #include "presets/PresetSourceState.h"
@@ -27,6 +28,8 @@ VexilAudioProcessor::VexilAudioProcessor()
 
     for (int g = 0; g < ParamIds::kNumGlobalParams; ++g)
         cache(2 * ParamIds::kNumSlotParams + g, ParamIds::kGlobalIds[g]);
+    for (int slot = 0; slot < 2; ++slot)
+        cache(ParamIds::syncIndex(slot), ParamIds::kSyncIds[slot]);
 
     jassert(std::find(rawValues.begin(), rawValues.end(), nullptr) == rawValues.end());
     jassert(std::find(parameters.begin(), parameters.end(), nullptr) == parameters.end());
@@ -44,6 +47,9 @@ void VexilAudioProcessor::prepareToPlay(double sampleRate, int)
     // record defaults during its first block.
     updateEngineParams();
     engine.Init((float) sampleRate);
+    streamRate = sampleRate;
+    blockStart = 0;
+    midiTaps = {};
     presetLibrary->requestRescan();   // never waits for the folder
 }
 
@@ -99,7 +105,20 @@ SlotParams VexilAudioProcessor::readSlotParams(int slot) const
     s.octLevel = value(S::octLevel);
     s.octDry = value(S::octDry);
     s.octFeedback = value(S::octFeedback);
+    s.sync = raw(ParamIds::syncIndex(slot)) > 0.5f;
+    // Only a synced slot hears the tempo, so a tempo change leaves an unsynced slot's settings as they were.
+    s.hostBpm = s.sync ? getHostTempo() : 0.0f;
     return s;
+}
+
+void VexilAudioProcessor::followHostTempo()
+{
+    auto* head = getPlayHead();
+    if (head == nullptr)
+        return;
+    if (const auto position = head->getPosition())
+        if (const auto bpm = position->getBpm(); bpm.hasValue() && QuarterNoteMs(*bpm) > 0.0f)
+            hostTempo.store((float) *bpm, std::memory_order_relaxed);
 }
 
 void VexilAudioProcessor::updateEngineParams()
@@ -128,9 +147,11 @@ void VexilAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
     // as a juce::MidiMessage, so it is skipped unread.
     for (const auto event : midi)
         if (event.numBytes > 0 && event.numBytes <= 3)
-            processMidiMessage(event.getMessage());
+            processMidiMessage(event.getMessage(), event.samplePosition);
 
+    followHostTempo();
     updateEngineParams();
+    blockStart += numSamples;
 
     const int numChannels = buffer.getNumChannels();
     if (numChannels == 0)

@@ -7,6 +7,7 @@
 
 #include "ParameterHandOff.h"
 #include "ParameterIds.h"
+#include "TapSeries.h"
 #include "dsp/VexilEngine.h"
 #include "presets/PresetLibrary.h"
 #include "presets/PresetSource.h"
@@ -64,8 +65,13 @@ public:
     void setParameterValue(const juce::String& id, float plainValue);
 
     // The MIDI control map: channel filter, control changes to parameters, program changes to
-    // presets. Called for each event of a block on the audio thread, before the block's audio.
-    void processMidiMessage(const juce::MidiMessage& message);
+    // presets, and taps on the tap pad (see kTapController). Called for each event of a block on
+    // the audio thread, before the block's audio; `sampleInBlock`, the event's place in the
+    // current block, times a tap.
+    void processMidiMessage(const juce::MidiMessage& message, int sampleInBlock = 0);
+
+    // The controller that taps the tempo as the tap pad does, from its press (values 64 to 127).
+    static constexpr int kTapController = 64;
 
     // Recalls factory preset `index` (0..4), or else user preset file `index` - 5 in
     // folder-listing order, up to program 127; any other number changes nothing. Real-time
@@ -95,6 +101,10 @@ public:
 
     void updateEngineParams();
 
+    // The tempo the host reported last, in beats per minute, or 0 while no host has reported one
+    // (the stand-alone application never does). Tempo-synced slots follow it. Any thread.
+    float getHostTempo() const { return hostTempo.load(std::memory_order_relaxed); }
+
     juce::AudioProcessorValueTreeState apvts;
 
 private:
@@ -110,6 +120,10 @@ private:
         return raw(2 * vexildelay::ParamIds::kNumSlotParams + p);
     }
     vexildelay::SlotParams readSlotParams(int slot) const;
+    // Takes the block's tempo from the host's play head, if it reports one.
+    void followHostTempo();
+    // A tap from MIDI at `sampleInBlock`, timed by its place in the audio stream.
+    void tapFromMidi(int sampleInBlock);
 
     // Audio thread: writes without string look-ups, locks or notifications (the hand-off tells
     // the host and the editor later), so presets and MIDI can be applied there.
@@ -134,6 +148,14 @@ private:
     // The factory preset last recalled; hosts read it on any thread, and a VST3 host sets its
     // program list from it when a session is restored.
     std::atomic<int> currentProgram { 0 };
+    // Kept between the blocks that report it: an LV2 host sends the position only when it
+    // changes, and JUCE's wrapper knows it only in those blocks.
+    std::atomic<float> hostTempo { 0.0f };
+    // Audio thread: the rate prepareToPlay was given, where the current block starts in the
+    // stream since then, and the taps MIDI has played.
+    double streamRate = 0.0;
+    juce::int64 blockStart = 0;
+    vexildelay::TapSeries midiTaps;
 
     // The preset identity. The audio thread only posts to `recalls`; everything else is guarded
     // by sourceLock, which the audio thread never takes.

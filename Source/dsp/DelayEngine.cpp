@@ -5,6 +5,7 @@
 
 #include "DspMath.h"
 #include "Float4.h"
+#include "TempoSync.h"
 
 namespace vexildelay
 {
@@ -31,6 +32,7 @@ void DelayEngine::Init(float rate)
     subdivB = 3;
     timeMs = 400.0f;
     timeBMs = 400.0f;
+    synced = false;
     algo = Digital;
     xfadeStep = 1.0f / (0.04f * rate);
     active = true;
@@ -133,17 +135,44 @@ void DelayEngine::Drop(int index, float gain, float input)
 
 void DelayEngine::SetTimeV01(float v)
 {
-    steady = false;
-    const float ms = 20.0f * std::pow(100.0f, Clamp01(v));
-    if (ms == baseTimeMs)
-        return;
+    SetBaseTime(20.0f * std::pow(100.0f, Clamp01(v)), false);
+}
 
-    // Small knob moves glide; a big step may jump, but not while the knob is still being turned.
+void DelayEngine::SetSyncedTime(float quarterMs)
+{
+    // Beyond these bounds every note value lands on the 20 or 2000 ms clamp anyway.
+    SetBaseTime(Clamp(quarterMs, 20.0f / kSubdivMult[0], 2000.0f / kSubdivMult[9]), true);
+}
+
+void DelayEngine::SetBaseTime(float ms, bool sync)
+{
+    steady = false;
+    // Sync on or off changes what "1/16." means: like a subdivision change, that may jump.
+    const bool meaningChanged = sync != synced
+                                && (Multiplier(subdiv, sync) != Multiplier(subdiv, synced)
+                                    || Multiplier(subdivB, sync) != Multiplier(subdivB, synced));
+    synced = sync;
+    if (ms == baseTimeMs)
+    {
+        if (meaningChanged)
+            PushTime(true);
+        return;
+    }
+
+    // Small knob moves (and tempo changes) glide; a big step may jump, but not while the knob is
+    // still being turned.
     const float old = baseTimeMs;
-    const bool immediate = std::fabs(ms - old) > 0.06f * old && samplesSinceTimeChange >= timeChangeHold;
+    const bool immediate = meaningChanged
+                           || (std::fabs(ms - old) > 0.06f * old && samplesSinceTimeChange >= timeChangeHold);
     samplesSinceTimeChange = 0;
     baseTimeMs = ms;
     PushTime(immediate);
+}
+
+float DelayEngine::Multiplier(std::uint8_t s, bool sync) const
+{
+    const std::uint8_t i = s < 10 ? s : 0;
+    return sync ? kNoteValueMult[i] : kSubdivMult[i];
 }
 
 void DelayEngine::SetTapMs(float ms)
@@ -173,12 +202,12 @@ void DelayEngine::SetSubdivB(std::uint8_t s)
 
 void DelayEngine::PushTime(bool immediate)
 {
-    timeMs = Clamp(kSubdivMult[subdiv < 10 ? subdiv : 0] * baseTimeMs, 20.0f, 2000.0f);
+    timeMs = Clamp(Multiplier(subdiv, synced) * baseTimeMs, 20.0f, 2000.0f);
     digital.SetTimeMs(timeMs, immediate);
     bbd.SetTimeMs(timeMs, immediate);
     tape.SetTimeMs(timeMs, immediate);
 
-    timeBMs = Clamp(kSubdivMult[subdivB < 10 ? subdivB : 0] * baseTimeMs, 20.0f, 2000.0f);
+    timeBMs = Clamp(Multiplier(subdivB, synced) * baseTimeMs, 20.0f, 2000.0f);
     vintage.SetTimeMs(timeMs, immediate);
     vintage.SetTimeBMs(timeBMs, immediate);
 

@@ -51,6 +51,10 @@ public:
 
     void SetAlgo(Algo a);
     void SetTimeV01(float v);
+    // Tempo sync: the base time is one quarter note at the host's tempo (`quarterMs`), and every
+    // subdivision means the note value its name says. A tempo change moves like the time knob:
+    // it glides, or jumps after a pause. SetTimeV01 hands the time back to the knob.
+    void SetSyncedTime(float quarterMs);
     void SetTapMs(float ms);
     void SetSubdiv(std::uint8_t s);
     void SetSubdivB(std::uint8_t s);
@@ -120,6 +124,7 @@ public:
     int BypassTailCount() const { return bypassTailCount; }
     Algo CurrentAlgo() const { return algo; }
     float BaseTimeMs() const { return baseTimeMs; }
+    bool Synced() const { return synced; }
     float TimeMs() const { return timeMs; }
     float TimeBMs() const { return timeBMs; }
     bool Fading() const { return xfade < 1.0f || prevTailCount > 0 || dropping > 0; }
@@ -131,6 +136,8 @@ public:
 
 private:
     void PushTime(bool immediate);
+    void SetBaseTime(float ms, bool sync);
+    float Multiplier(std::uint8_t s, bool sync) const;
     float DuckGain(float inL, float inR);
     void ScaleWet(float wetL, float wetR, float duckGain, float& outL, float& outR) const;
     void StartEnding(int samples);
@@ -217,6 +224,7 @@ private:
     std::uint8_t subdivB = 3;
     float timeMs = 400.0f;
     float timeBMs = 400.0f;
+    bool synced = false;              // the subdivisions are note values of a synced quarter note
     Algo algo = Digital;
     Algo prevAlgo = Digital;
     float xfade = 1.0f;

@@ -13,7 +13,8 @@ bool operator==(const SlotParams& a, const SlotParams& b)
         && a.sweep == b.sweep && a.saturation == b.saturation && a.subdivB == b.subdivB
         && a.feedbackB == b.feedbackB && a.delayMix == b.delayMix && a.filter == b.filter
         && a.output == b.output && a.octEnabled == b.octEnabled && a.octMode == b.octMode
-        && a.octLevel == b.octLevel && a.octDry == b.octDry && a.octFeedback == b.octFeedback;
+        && a.octLevel == b.octLevel && a.octDry == b.octDry && a.octFeedback == b.octFeedback
+        && a.sync == b.sync && a.hostBpm == b.hostBpm;
 }
 
 } // namespace vexildelay

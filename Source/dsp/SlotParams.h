@@ -41,6 +41,10 @@ struct SlotParams
     float octLevel = 0.5f;
     float octDry = 1.0f;
     float octFeedback = 0.0f;
+    // Tempo sync: with `sync` on and a host tempo (beats per minute, 0 when the host reports
+    // none), the time follows the tempo and `time` waits for sync to go off.
+    bool sync = false;
+    float hostBpm = 0.0f;
 };
 
 bool operator==(const SlotParams& a, const SlotParams& b);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "DspMath.h"
+#include "TempoSync.h"
 
 namespace vexildelay
 {
@@ -40,7 +41,10 @@ void VexilSlot::PushParams(const SlotParams& p)
 
     // SetAlgo runs before SetTailTime: an algorithm change rings out with the previous block's tail.
     delay.SetAlgo(static_cast<DelayEngine::Algo>(std::clamp(p.algo, 0, DelayEngine::kNumAlgos - 1)));
-    delay.SetTimeV01(p.time);
+    if (const float quarterMs = p.sync ? QuarterNoteMs(p.hostBpm) : 0.0f; quarterMs > 0.0f)
+        delay.SetSyncedTime(quarterMs);
+    else
+        delay.SetTimeV01(p.time);
     delay.SetSubdiv(static_cast<std::uint8_t>(p.subdiv));
     delay.SetFeedback(p.feedback);
     delay.SetModRate(p.modRate);

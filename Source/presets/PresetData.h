@@ -41,6 +41,7 @@ struct EnginePresetData
     float octLevel = 0.5f;
     float octDry = 1.0f;
     float octFeedback = 0.0f;
+    bool sync = false;   // tempo sync; presets from before it read as off
 };
 
 // A whole preset: both slots, routing, spillover and master level. Installation settings

@@ -145,6 +145,7 @@ void fillEnginePreset(juce::DynamicObject* o, const EnginePresetData& e)
     o->setProperty("filter", (double) e.filter);
     o->setProperty("output", (double) e.output);
     o->setProperty("octave", octaveObject(e));
+    o->setProperty("sync", e.sync);
 }
 
 // A value that is not an object leaves the engine (or its octave part) as it was.
@@ -189,6 +190,7 @@ void readEnginePreset(const juce::var& o, EnginePresetData& e)
         readFloat(*octave, "dry", e.octDry);
         readFloat(*octave, "feedback", e.octFeedback);
     }
+    readBool(o, "sync", e.sync);
 }
 } // namespace
 

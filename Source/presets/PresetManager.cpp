@@ -40,6 +40,8 @@ PresetData PresetManager::captureCurrent(const juce::String& name, VexilAudioPro
     preset.masterLevel = processor.getParameterValue("master_level");
     preset.engineA = captureEngine(ParamIds::kSlotPrefixes[0], processor);
     preset.engineB = captureEngine(ParamIds::kSlotPrefixes[1], processor);
+    preset.engineA.sync = processor.getParameterValue(ParamIds::kSyncIds[0]) > 0.5f;
+    preset.engineB.sync = processor.getParameterValue(ParamIds::kSyncIds[1]) > 0.5f;
     return preset;
 }
 
@@ -50,6 +52,8 @@ void PresetManager::applyPreset(const PresetData& preset, VexilAudioProcessor& p
     processor.setParameterValue("routing", (float) preset.routing);
     processor.setParameterValue("spillover", preset.spillover ? 1.0f : 0.0f);
     processor.setParameterValue("master_level", preset.masterLevel);
+    processor.setParameterValue(ParamIds::kSyncIds[0], preset.engineA.sync ? 1.0f : 0.0f);
+    processor.setParameterValue(ParamIds::kSyncIds[1], preset.engineB.sync ? 1.0f : 0.0f);
 }
 
 bool PresetManager::saveToFile(const PresetData& preset, const juce::File& file)

@@ -22,7 +22,7 @@ public:
     // The current settings as a record named `name` (author "Quelt Effects", no description).
     static PresetData captureCurrent(const juce::String& name, VexilAudioProcessor& processor);
 
-    // Writes the record's 67 parameters with host notification; values land clamped to each
+    // Writes the record's 69 parameters with host notification; values land clamped to each
     // parameter's range and on its step.
     static void applyPreset(const PresetData& preset, VexilAudioProcessor& processor);
 

@@ -21,37 +21,50 @@ const char* kindName(PresetSource::Kind kind)
 }
 
 // Each float as the eight hex digits of its bits: exact, and independent of any locale.
-juce::String encode(const PresetValues& values)
+juce::String encode(const float* values, int count)
 {
     juce::StringArray words;
-    for (float v : values.plain)
+    for (int i = 0; i < count; ++i)
     {
         juce::uint32 bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
+        std::memcpy(&bits, values + i, sizeof bits);
         words.add(juce::String::toHexString((int) bits).paddedLeft('0', 8));
     }
     return words.joinIntoString(" ");
 }
 
-std::optional<PresetValues> decode(const juce::String& text)
+bool decode(const juce::String& text, float* values, int count)
 {
     const auto words = juce::StringArray::fromTokens(text, " ", "");
-    PresetValues values;
-    if (words.size() != (int) values.plain.size())
-        return std::nullopt;
+    if (words.size() != count)
+        return false;
 
-    for (int i = 0; i < words.size(); ++i)
+    for (int i = 0; i < count; ++i)
     {
         const auto& word = words[i];
         if (word.length() != 8 || ! word.containsOnly("0123456789abcdefABCDEF"))
-            return std::nullopt;
+            return false;
         const auto bits = (juce::uint32) word.getHexValue32();
-        float v = 0.0f;
-        std::memcpy(&v, &bits, sizeof v);
-        if (! std::isfinite(v))
-            return std::nullopt;
-        values.plain[(size_t) i] = v;
+        std::memcpy(values + i, &bits, sizeof bits);
+        if (! std::isfinite(values[i]))
+            return false;
     }
+    return true;
+}
+
+// The values a preset held before tempo sync go where they always went, so that a build from
+// before it still reads them; the two sync switches follow in an attribute of their own, and
+// read as off where a build from before them saved the state.
+constexpr int kSyncCount = kNumPresetParams - kNumPresetParamsBeforeSync;
+
+std::optional<PresetValues> decodeValues(const juce::XmlElement& element)
+{
+    PresetValues values;
+    if (! decode(element.getStringAttribute("values"), values.plain.data(), kNumPresetParamsBeforeSync))
+        return std::nullopt;
+    if (element.hasAttribute("sync")
+        && ! decode(element.getStringAttribute("sync"), values.plain.data() + kNumPresetParamsBeforeSync, kSyncCount))
+        return std::nullopt;
     return values;
 }
 } // namespace
@@ -65,7 +78,8 @@ std::unique_ptr<juce::XmlElement> toXml(const PresetSource& source, const Preset
     if (source.kind == PresetSource::Kind::userFile)
         element->setAttribute("file", source.file.getFullPathName());
     element->setAttribute("modified", source.modified ? 1 : 0);
-    element->setAttribute("values", encode(values));
+    element->setAttribute("values", encode(values.plain.data(), kNumPresetParamsBeforeSync));
+    element->setAttribute("sync", encode(values.plain.data() + kNumPresetParamsBeforeSync, kSyncCount));
     return element;
 }
 
@@ -84,7 +98,7 @@ Restored fromXml(const juce::XmlElement& element)
             restored.source = PresetSource::userFile(juce::File(path));
     }
     restored.source.modified = element.getIntAttribute("modified", 0) != 0;
-    restored.values = decode(element.getStringAttribute("values"));
+    restored.values = decodeValues(element);
     return restored;
 }
 

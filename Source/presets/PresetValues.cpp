@@ -99,6 +99,8 @@ PresetValues toPresetValues(const PresetData& preset)
     values.plain[2 * n] = (float) preset.routing;
     values.plain[2 * n + 1] = preset.spillover ? 1.0f : 0.0f;
     values.plain[2 * n + 2] = preset.masterLevel;
+    values.plain[kNumPresetParamsBeforeSync] = preset.engineA.sync ? 1.0f : 0.0f;
+    values.plain[kNumPresetParamsBeforeSync + 1] = preset.engineB.sync ? 1.0f : 0.0f;
     return values;
 }
 

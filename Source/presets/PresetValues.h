@@ -10,8 +10,10 @@ namespace vexildelay
 
 // A preset as the parameters see it: the plain value of every parameter a preset covers, in
 // the order they are written (slot A's 32, slot B's 32, then routing, spillover and master
-// level). Plain numbers only, so a recall can copy and apply it on the audio thread.
-inline constexpr int kNumPresetParams = 2 * ParamIds::kNumSlotParams + 3;
+// level, then each slot's tempo sync). Plain numbers only, so a recall can copy and apply it on
+// the audio thread. The first 67 are what a preset held before tempo sync.
+inline constexpr int kNumPresetParamsBeforeSync = 2 * ParamIds::kNumSlotParams + 3;
+inline constexpr int kNumPresetParams = kNumPresetParamsBeforeSync + 2;
 
 using SlotValues = std::array<float, ParamIds::kNumSlotParams>;
 
@@ -25,7 +27,11 @@ constexpr int presetParameterIndex(int i)
 {
     constexpr int slots = 2 * ParamIds::kNumSlotParams;
     constexpr ParamIds::GlobalParam globals[] = { ParamIds::routing, ParamIds::spillover, ParamIds::masterLevel };
-    return i < slots ? i : slots + globals[i - slots];
+    if (i < slots)
+        return i;
+    if (i < kNumPresetParamsBeforeSync)
+        return slots + globals[i - slots];
+    return ParamIds::syncIndex(i - kNumPresetParamsBeforeSync);
 }
 
 // One slot's record as plain values in ParamIds::SlotParam order: switches as 1 or 0,

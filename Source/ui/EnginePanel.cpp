@@ -46,6 +46,7 @@ EnginePanel::EnginePanel(juce::AudioProcessorValueTreeState& state, char slotCha
       sweepKnob("Sweep", panelTone, Fmt::sweep, false),
       duckKnob("Ducking", panelTone, Fmt::duck, false),
       saturationKnob("Saturat.", panelTone, Fmt::pct, false),
+      syncSwitch(panelTone),
       octaveLevelKnob("Level", panelTone, Fmt::pct, false),
       octaveFeedbackKnob("Feedback", panelTone, Fmt::pct, false),
       octaveDryKnob("Dry Input", panelTone, Fmt::pct, false),
@@ -112,6 +113,11 @@ EnginePanel::EnginePanel(juce::AudioProcessorValueTreeState& state, char slotCha
     subdivBox.setTooltip("Subdivision (Head A in Dual Reelio)");
     addAndMakeVisible(subdivBox);
     subdivAttachment = std::make_unique<ComboAttachment>(apvts, parameterId("subdiv"), subdivBox);
+
+    syncSwitch.setComponentID("sync");
+    syncSwitch.addListener(this);
+    addAndMakeVisible(syncSwitch);
+    syncAttachment = std::make_unique<ButtonAttachment>(apvts, parameterId("sync"), syncSwitch);
 
     subdivBBox.setComponentID("subdiv_b");
     subdivBBox.addItemList(VexilLists::subdivs, 1);
@@ -207,15 +213,9 @@ void EnginePanel::updateOctaveState()
     const bool on = octaveSwitch.getToggleState();
     octaveSwitch.setButtonText(on ? "On" : "Off");
 
-    // Off, the section stays operable but recedes: muted colour, no glow, 40 % opacity.
-    const float alpha = on ? 1.0f : 0.4f;
+    // Off, the section stays operable but recedes.
     for (auto* knob : { &octaveLevelKnob, &octaveFeedbackKnob, &octaveDryKnob })
-    {
-        knob->setTone(on ? panelTone : Tone::muted);
-        knob->slider.setAlpha(alpha);
-        knob->caption.setAlpha(alpha);
-        knob->valueLabel.setAlpha(alpha);
-    }
+        knob->setReceded(! on, panelTone);
 }
 
 void EnginePanel::comboBoxChanged(juce::ComboBox* box)
@@ -243,23 +243,22 @@ void EnginePanel::resized()
 
     auto header = r.removeFromTop(30);
     header.removeFromLeft(26);   // the slot badge
+    // The selectors sit right: algorithm, the sync switch, then the subdivision box (or both
+    // heads' boxes), which sync turns into note values. In a narrow panel the algorithm box gives
+    // up width rather than cover the badge.
     const int algo = currentAlgorithm();
-    if (algo == dualReelio)
+    const bool dual = algo == dualReelio;
+    const int gap = dual ? 5 : 6;
+    if (dual)
     {
-        auto selectors = header.removeFromRight(232);
-        subdivBBox.setBounds(selectors.removeFromRight(52));
-        selectors.removeFromRight(5);
-        subdivBox.setBounds(selectors.removeFromRight(52));
-        selectors.removeFromRight(5);
-        algoBox.setBounds(selectors);
+        subdivBBox.setBounds(header.removeFromRight(52));
+        header.removeFromRight(gap);
     }
-    else
-    {
-        auto selectors = header.removeFromRight(202);
-        subdivBox.setBounds(selectors.removeFromRight(56));
-        selectors.removeFromRight(6);
-        algoBox.setBounds(selectors);
-    }
+    subdivBox.setBounds(header.removeFromRight(dual ? 52 : 56));
+    header.removeFromRight(gap);
+    syncSwitch.setBounds(header.removeFromRight(SyncSwitch::preferredWidth));
+    header.removeFromRight(gap);
+    algoBox.setBounds(header.removeFromRight(juce::jmin(dual ? 100 : 140, header.getWidth())));
 
     footswitch.setBounds(r.removeFromBottom(100).withSizeKeepingCentre(180, 100));
 

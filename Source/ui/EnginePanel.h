@@ -7,6 +7,7 @@
 
 #include "Footswitch.h"
 #include "LabeledKnob.h"
+#include "SyncSwitch.h"
 #include "Tone.h"
 
 // The control surface of one delay slot. Shows only the controls the selected algorithm uses,
@@ -35,6 +36,7 @@ public:
     juce::String getAlgorithmName() const { return algoBox.getText(); }
     bool isSlotOn() const { return footswitch.getToggleState(); }
     bool isOctaveOn() const { return octaveSwitch.getToggleState(); }
+    bool isSynced() const { return syncSwitch.getToggleState(); }
 
 private:
     using ComboAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
@@ -53,6 +55,7 @@ private:
         duckKnob, saturationKnob;
     juce::ToggleButton pingPongButton { "Ping-Pong" }, reverseButton { "Reverse" };
     juce::ComboBox algoBox, subdivBox, subdivBBox, octaveModeBox;
+    SyncSwitch syncSwitch;
     juce::ToggleButton octaveSwitch;
     LabeledKnob octaveLevelKnob, octaveFeedbackKnob, octaveDryKnob;
     Footswitch footswitch;
@@ -60,7 +63,7 @@ private:
 
     // Released before the controls they drive.
     std::unique_ptr<ComboAttachment> algoAttachment, subdivAttachment, subdivBAttachment, octaveModeAttachment;
-    std::unique_ptr<ButtonAttachment> octaveAttachment, pingPongAttachment, reverseAttachment;
+    std::unique_ptr<ButtonAttachment> octaveAttachment, pingPongAttachment, reverseAttachment, syncAttachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EnginePanel)
 };

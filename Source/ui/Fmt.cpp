@@ -141,3 +141,11 @@ juce::String Fmt::db(float gain)
     const double d = juce::jmax(20.0 * std::log10((double) gain), -60.0);
     return (d >= 0.0 ? "+" : "") + juce::String(d, 1) + " dB";
 }
+
+juce::String Fmt::bpm(float tempo)
+{
+    // Hosts run at fractional tempi too; one decimal tells them apart, a whole tempo shows none.
+    const double tenths = std::round((double) tempo * 10.0);
+    const bool whole = std::fmod(tenths, 10.0) == 0.0;
+    return juce::String(tenths / 10.0, whole ? 0 : 1) + " BPM";
+}

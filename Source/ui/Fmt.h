@@ -26,4 +26,5 @@ juce::String lofiRate(float v);      // 48..2 kHz
 juce::String swellAttack(float v);   // 10 ms..2 s
 juce::String delayTime(float v);     // 20 ms..2 s
 juce::String db(float gain);         // linear gain 0..2 in dB, floored at -60
+juce::String bpm(float tempo);       // a host tempo: "120 BPM", "97.5 BPM"
 } // namespace Fmt

@@ -45,6 +45,15 @@ void LabeledKnob::setTone(Tone t)
     repaint();
 }
 
+void LabeledKnob::setReceded(bool receded, Tone liveTone)
+{
+    setTone(receded ? Tone::muted : liveTone);
+    const float alpha = receded ? 0.4f : 1.0f;
+    slider.setAlpha(alpha);
+    caption.setAlpha(alpha);
+    valueLabel.setAlpha(alpha);
+}
+
 void LabeledKnob::attachTo(juce::AudioProcessorValueTreeState& apvts, const juce::String& parameterId)
 {
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(apvts, parameterId, slider);

@@ -18,6 +18,9 @@ public:
     // Replaces the read-out formatter; a non-empty one refreshes the read-out at once.
     void setFormatter(Formatter f);
     void setTone(Tone t);
+    // Operable but in the background (an octave voice switched off, a time the host's tempo
+    // sets): muted colour, no glow, 40 % opacity; otherwise drawn in `liveTone`.
+    void setReceded(bool receded, Tone liveTone);
 
     // Binds the slider to a parameter (which also makes the parameter's default the double-click
     // value) and shows the attached value straight away.

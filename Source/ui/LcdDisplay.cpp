@@ -2,6 +2,7 @@
 
 #include "CorvaneColours.h"
 #include "CorvaneFonts.h"
+#include "Fmt.h"
 #include "TrackedText.h"
 
 namespace
@@ -18,6 +19,8 @@ struct SlotView
     bool on;
     bool octave;
     juce::Colour colour;
+    bool sync;
+    float hostTempo;
 };
 
 void drawSlotCell(juce::Graphics& g, juce::Rectangle<float> r, const SlotView& slot)
@@ -30,7 +33,17 @@ void drawSlotCell(juce::Graphics& g, juce::Rectangle<float> r, const SlotView& s
 
     g.setFont(CorvaneFonts::mono(8.5f));
     g.setColour(C::textMute.withAlpha(dim));
-    g.drawText(slot.tag, inner.removeFromTop(juce::jmin(10.0f, inner.getHeight())), juce::Justification::left, true);
+    const auto tagLine = inner.removeFromTop(juce::jmin(10.0f, inner.getHeight()));
+    g.drawText(slot.tag, tagLine, juce::Justification::left, true);
+
+    // A synced slot names the tempo it follows, or says that none is coming and the knob rules.
+    if (slot.sync)
+    {
+        const bool tempo = slot.hostTempo > 0.0f;
+        g.setColour((tempo ? C::ok : C::warn).withAlpha(dim));
+        g.drawText(tempo ? "SYNC " + Fmt::bpm(slot.hostTempo) : juce::String("NO HOST TEMPO"),
+                   tagLine.withTrimmedLeft(24.0f), juce::Justification::right, true);
+    }
 
     g.setFont(CorvaneFonts::sans(12.0f, true));
     g.setColour(slot.on ? slot.colour : C::textDim.withAlpha(0.45f));
@@ -135,8 +148,8 @@ void LcdDisplay::paint(juce::Graphics& g)
     g.setColour(C::lcdText);
     drawTracked(g, state.presetName, presetRow.withTrimmedLeft(8.0f), 1.4f, juce::Justification::left);
 
-    const SlotView slotA { "[A]", state.algoNameA, state.slotOnA, state.octaveOnA, C::engA };
-    const SlotView slotB { "[B]", state.algoNameB, state.slotOnB, state.octaveOnB, C::engB };
+    const SlotView slotA { "[A]", state.algoNameA, state.slotOnA, state.octaveOnA, C::engA, state.syncA, state.hostTempo };
+    const SlotView slotB { "[B]", state.algoNameB, state.slotOnB, state.octaveOnB, C::engB, state.syncB, state.hostTempo };
 
     take(6.0f);
     const auto cells = take(48.0f);

@@ -21,6 +21,9 @@ public:
         bool parallel = true;
         bool spillover = true;
         bool masterBypass = false;
+        bool syncA = false;      // the slot's tempo sync switch
+        bool syncB = false;
+        float hostTempo = 0.0f;  // BPM the host reports; 0: none
     };
 
     LcdDisplay();

@@ -1,5 +1,7 @@
 #include "SetupOverlay.h"
 
+#include <iterator>
+
 #include "CorvaneColours.h"
 #include "CorvaneFonts.h"
 #include "PanelBackground.h"
@@ -16,7 +18,7 @@ constexpr int cardHeight = 520;
 juce::String utf8(const char* text) { return juce::String::fromUTF8(text); }
 
 // The hardware MIDI map as the card shows it: key, then what it does. Every controller and
-// program number the processor answers to, in nine rows.
+// program number the processor answers to, in ten rows.
 const char* const midiMapRows[][2] = {
     { "PC 0..4", "Recall factory presets 01..05  |  PC 5..127: user presets" },
     { "CC 102..103", "Delay A / Delay B bypass/on (0..63 = mute, 64..127 = on)" },
@@ -27,6 +29,7 @@ const char* const midiMapRows[][2] = {
     { "CC 14..17", "Delay A time / feedback / tone / wet" },
     { "CC 18..21", "Delay B time / feedback / tone / wet" },
     { "CC 22..23", "Delay A dry / Delay B dry" },
+    { "CC 64", "Tap tempo: each press (64..127) is a tap on the TAP pad, both times" },
 };
 } // namespace
 
@@ -203,9 +206,10 @@ void SetupOverlay::paintMidiMap(juce::Graphics& g) const
     inner.removeFromTop(4);
 
     g.setFont(CorvaneFonts::mono(10.5f));
+    const int rowHeight = juce::jmin(18, inner.getHeight() / (int) std::size(midiMapRows));
     for (const auto& row : midiMapRows)
     {
-        auto line = inner.removeFromTop(18);
+        auto line = inner.removeFromTop(rowHeight);
         g.setColour(CorvaneColours::goldLight);
         g.drawText(row[0], line.removeFromLeft(80), juce::Justification::centredLeft, true);
         g.setColour(juce::Colour(0xffc9c6b0));

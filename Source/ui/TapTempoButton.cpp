@@ -10,21 +10,12 @@ namespace
 {
 namespace C = CorvaneColours;
 
-constexpr juce::uint32 kMinInterval = 150;    // closer taps are contact bounce
-constexpr juce::uint32 kMaxInterval = 3000;   // a longer pause starts a new series
-constexpr size_t kIntervalsAveraged = 4;
-
 const juce::Colour fieldBacking { 0xff101a26 };
 
 // The time knob's mapping: 20 ms at 0 to 2000 ms at 1.
 double msForValue(float v)
 {
     return 20.0 * std::pow(100.0, juce::jlimit(0.0, 1.0, (double) v));
-}
-
-float valueForMs(double ms)
-{
-    return (float) juce::jlimit(0.0, 1.0, 0.5 * std::log10(juce::jlimit(20.0, 2000.0, ms) / 20.0));
 }
 
 juce::String withoutBpmSuffix(const juce::String& text)
@@ -41,7 +32,6 @@ TapTempoButton::TapTempoButton(juce::AudioProcessorValueTreeState& state, Clock 
       timeA(state.getParameter("a_time")),
       timeB(state.getParameter("b_time"))
 {
-    intervals.reserve(kIntervalsAveraged + 1);
     setTooltip(juce::String::fromUTF8("Tap Tempo \xe2\x80\x94 Clique para definir o tempo, ou clique no BPM para "
                                       "digitar manualmente"));
     bpmField.setComponentID("bpm");
@@ -58,7 +48,7 @@ TapTempoButton::~TapTempoButton()
 
 void TapTempoButton::setBothTimes(double milliseconds)
 {
-    const float v = valueForMs(milliseconds);
+    const float v = vexildelay::timeValueForMs(milliseconds);
     for (auto* p : { timeA, timeB })
         if (p != nullptr)
             p->setValueNotifyingHost(p->convertTo0to1(v));
@@ -66,27 +56,9 @@ void TapTempoButton::setBothTimes(double milliseconds)
 
 void TapTempoButton::registerTap()
 {
-    const auto now = (juce::uint32) clock();
-    if (lastTap != 0)
-    {
-        const juce::uint32 dt = now - lastTap;
-        if (dt >= kMinInterval && dt <= kMaxInterval)
-        {
-            intervals.push_back((int) dt);
-            if (intervals.size() > kIntervalsAveraged)
-                intervals.erase(intervals.begin());
-
-            float sum = 0.0f;
-            for (int i : intervals)
-                sum += (float) i;
-            setBothTimes(sum / (float) intervals.size());
-        }
-        else if (dt > kMaxInterval)
-        {
-            intervals.clear();
-        }
-    }
-    lastTap = now;
+    // Whole milliseconds, as the system's millisecond counter counts them.
+    if (const auto ms = taps.tap((double) (juce::uint32) clock()))
+        setBothTimes(*ms);
     tapFlash = 1.0f;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <functional>
-#include <vector>
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include "TapSeries.h"
 
 // The tap pad between the two time knobs. Taps set the base time of both slots to the average of
 // the last few tap intervals; the field below "TAP" shows slot A's time as a tempo and takes a
@@ -56,8 +57,7 @@ private:
     juce::RangedAudioParameter* const timeA;
     juce::RangedAudioParameter* const timeB;
     bool pressed = false;
-    juce::uint32 lastTap = 0;       // 0: no tap yet
-    std::vector<int> intervals;     // the last accepted tap intervals in ms, oldest first
+    vexildelay::TapSeries taps;
     float tapFlash = 0.0f;
     float beatPulse = 0.0f;
     int fieldRestY = 50;

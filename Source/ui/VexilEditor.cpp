@@ -107,6 +107,9 @@ void VexilEditor::showSlotsOnLcd()
     lcd.algoNameB = panelB.getAlgorithmName();
     lcd.slotOnB = panelB.isSlotOn();
     lcd.octaveOnB = panelB.isOctaveOn();
+    lcd.syncA = panelA.isSynced();
+    lcd.syncB = panelB.isSynced();
+    lcd.hostTempo = vexilProcessor.getHostTempo();
 }
 
 void VexilEditor::presetChosen(int itemId)
@@ -165,6 +168,13 @@ void VexilEditor::showPresetSource()
 void VexilEditor::timerCallback()
 {
     showPresetSource();
+
+    // The host's tempo arrives with its audio; the LCD and the time knobs follow it here.
+    if (const float tempo = vexilProcessor.getHostTempo(); tempo != centre.lcdState.hostTempo)
+    {
+        centre.lcdState.hostTempo = tempo;
+        centre.refreshLcd();
+    }
 }
 
 void VexilEditor::paint(juce::Graphics& g)

@@ -15,6 +15,24 @@ namespace
 {
 constexpr int kPresetScanTimeoutMs = 10000;
 
+// The transport a host at a steady tempo reports, playing from the start of the file.
+class SteadyTempo : public juce::AudioPlayHead
+{
+public:
+    explicit SteadyTempo(double beatsPerMinute) : bpm(beatsPerMinute) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm(bpm);
+        info.setIsPlaying(true);
+        return info;
+    }
+
+private:
+    const double bpm;
+};
+
 bool useChannelLayout(VexilAudioProcessor& processor, int channels)
 {
     const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
@@ -129,6 +147,7 @@ RenderReport renderFile(const RenderOptions& options, const RenderHooks& hooks)
     if (sampleRate < 8000.0 || sampleRate > 384000.0)
         return fail("unsupported sample rate " + juce::String(sampleRate));
 
+    SteadyTempo tempo(options.bpm);   // outlives the processor that refers to it
     auto processor = std::make_unique<VexilAudioProcessor>();
     if (! useChannelLayout(*processor, channels))
         return fail("the processor refused a " + juce::String(channels) + "-channel layout");
@@ -144,6 +163,8 @@ RenderReport renderFile(const RenderOptions& options, const RenderHooks& hooks)
         if (const auto error = savePreset(*processor, options.savePresetPath); error.isNotEmpty())
             return fail(error);
 
+    if (options.bpm > 0.0)
+        processor->setPlayHead(&tempo);
     processor->setNonRealtime(true);
     processor->prepareToPlay(sampleRate, options.blockSize);
     waitForUserPresets(*processor, options.midiEvents, report.warnings);

@@ -23,8 +23,12 @@ juce::String usageText()
            "  --midi \"SAMPLE:cc:CHANNEL:CONTROLLER:VALUE\"\n"
            "  --midi \"SAMPLE:pc:CHANNEL:PROGRAM\"\n"
            "                   a control change or program change arriving at that sample of\n"
-           "                   the input; it acts from the start of the block it falls in\n"
+           "                   the input; it acts from the start of the block it falls in,\n"
+           "                   while a tap (cc 64, values 64 to 127) is timed at its sample\n"
            "                   (repeatable; channels 1 to 16, numbers 0 to 127)\n"
+           "  --bpm BPM        play as a host at this tempo would: a slot with tempo sync on\n"
+           "                   (--set a_sync=1) takes its time from it; without --bpm no\n"
+           "                   tempo is reported and every slot keeps its time knob\n"
            "  --save-preset FILE\n"
            "                   write the settings (after --preset and --set, before any MIDI)\n"
            "                   as a .vexil preset; without INPUT and OUTPUT nothing is rendered\n"
@@ -95,6 +99,14 @@ ParsedArguments parseArguments(const juce::StringArray& args)
             if (! n || *n < 1 || *n > 65536)
                 return fail("--block needs a whole number from 1 to 65536");
             o.blockSize = *n;
+        }
+        else if (arg == "--bpm")
+        {
+            const auto* value = needsValue();
+            const auto bpm = value != nullptr ? parseNumber(*value) : std::nullopt;
+            if (! bpm || *bpm < 1.0 || *bpm > 999.0)
+                return fail("--bpm needs a tempo from 1 to 999 beats per minute");
+            o.bpm = *bpm;
         }
         else if (arg == "--tail")
         {

@@ -17,6 +17,7 @@ struct RenderOptions
     std::vector<TimedMidiEvent> midiEvents; // in the order given
     juce::String savePresetPath;   // --save-preset: the settings before any MIDI event
     int blockSize = 512;
+    double bpm = 0.0;              // --bpm: the host tempo a synced slot follows; 0: none
     double tailSeconds = 0.0;
     bool showHelp = false;
 };

@@ -188,6 +188,8 @@ TEST_P(Lv2MetadataTest, KeepsThePluginUriAndEveryParameterUri)
             expected.push_back(std::string(prefix) + suffix);
     for (const char* id : vexildelay::ParamIds::kGlobalIds)
         expected.push_back(id);
+    for (const char* id : vexildelay::ParamIds::kSyncIds)
+        expected.push_back(id);
 
     auto ids = description.writableParameterIds();
     std::sort(ids.begin(), ids.end());
@@ -214,6 +216,7 @@ TEST_P(Lv2MetadataTest, ScalePointsNameTheValuesTheParameterDeclares)
         { "midi_channel", 16, { { 0, "Omni (All Channels)" }, { 1, "Channel 1" }, { 16, "Channel 16" } } },
         { "b_enable", 1, { { 0, "Off" }, { 1, "On" } } },
         { "master_bypass", 1, { { 0, "Off" }, { 1, "On" } } },
+        { "a_sync", 1, { { 0, "Off" }, { 1, "On" } } },
     };
 
     for (const auto& c : cases)
@@ -263,9 +266,9 @@ TEST_P(Lv2MetadataTest, EveryDiscreteParameterOffersTheProcessorsOwnValuesAndTex
             EXPECT_EQ(points[(size_t) k].label, ranged->getText(normalised, 1024).toStdString()) << id << " point " << k;
         }
     }
-    // Per slot: enable, algo, subdiv, ping-pong, reverse, subdiv B, octave enable and mode; then
-    // routing, spillover, MIDI channel and master bypass.
-    EXPECT_EQ(discrete, 2 * 8 + 4);
+    // Per slot: enable, algo, subdiv, ping-pong, reverse, subdiv B, octave enable and mode, and
+    // tempo sync; then routing, spillover, MIDI channel and master bypass.
+    EXPECT_EQ(discrete, 2 * 9 + 4);
 }
 
 // Ardour and jalv build a switch only for a Bool value; everything else stays a Float, as JUCE's
@@ -280,8 +283,9 @@ TEST_P(Lv2MetadataTest, SwitchesAreDeclaredAsBooleansAndEverythingElseAsFloats)
         EXPECT_EQ(description.valueType(id), p->isBoolean() ? LV2_ATOM__Bool : LV2_ATOM__Float) << id;
         switches += p->isBoolean() ? 1 : 0;
     }
-    // Per slot: enable, ping-pong, reverse and octave enable; then spillover and master bypass.
-    EXPECT_EQ(switches, 2 * 4 + 2);
+    // Per slot: enable, ping-pong, reverse, octave enable and tempo sync; then spillover and
+    // master bypass.
+    EXPECT_EQ(switches, 2 * 5 + 2);
 }
 
 TEST_P(Lv2MetadataTest, IsFiledAsADelay)

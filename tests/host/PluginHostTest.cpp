@@ -93,7 +93,7 @@ TEST_P(PluginHostTest, DescribesItselfAsVexilDelayByQueltEffects)
     EXPECT_FALSE(d.isInstrument);
 }
 
-TEST_P(PluginHostTest, ExposesTheSeventyOneParameters)
+TEST_P(PluginHostTest, ExposesTheSeventyThreeParameters)
 {
     auto instance = instantiate();
     ASSERT_NE(instance, nullptr);
@@ -104,7 +104,7 @@ TEST_P(PluginHostTest, ExposesTheSeventyOneParameters)
 
     for (const char* expected : { "Delay A Enable", "Delay A Time", "Delay A Octave Feedback", "Delay B Enable",
                                   "Delay B Algorithm", "Routing", "Spillover Tail Drain", "MIDI Channel",
-                                  "Master Bypass", "Master Level" })
+                                  "Master Bypass", "Master Level", "Delay A Tempo Sync", "Delay B Tempo Sync" })
         EXPECT_TRUE(names.contains(expected)) << expected;
 
     int ours = 0;
@@ -112,12 +112,16 @@ TEST_P(PluginHostTest, ExposesTheSeventyOneParameters)
         if (n.startsWith("Delay A ") || n.startsWith("Delay B ") || n == "Routing" || n.startsWith("Spillover")
             || n == "MIDI Channel" || n == "Master Bypass" || n == "Master Level")
             ++ours;
-    EXPECT_EQ(ours, 71);
+    EXPECT_EQ(ours, 73);
     if (GetParam().hasVersionAndHostOrder)
     {
         EXPECT_EQ(names.indexOf("Delay A Enable"), 0);
         EXPECT_LT(names.indexOf("Delay A Octave Feedback"), names.indexOf("Delay B Enable"));
         EXPECT_LT(names.indexOf("Delay B Octave Feedback"), names.indexOf("Routing"));
+        // Tempo sync came later, after every parameter a session made before it may automate.
+        EXPECT_EQ(names.indexOf("Master Level"), 70);
+        EXPECT_EQ(names.indexOf("Delay A Tempo Sync"), 71);
+        EXPECT_EQ(names.indexOf("Delay B Tempo Sync"), 72);
     }
 }
 

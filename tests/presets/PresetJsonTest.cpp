@@ -44,7 +44,7 @@ TEST(PresetJson, DefaultRecordIsOneLineWithKeysInOrderAndTypedValues)
               juce::StringArray({ "enabled", "algo", "time", "subdiv", "feedback", "mod_rate", "mod_depth", "wet", "dry",
                                   "tone", "lowcut", "highcut", "tail", "pan", "pingpong", "reverse", "duck", "pitch",
                                   "density", "pattern", "sweep", "saturation", "subdiv_b", "feedback_b", "delay_mix",
-                                  "filter", "output", "octave" }));
+                                  "filter", "output", "octave", "sync" }));
     EXPECT_EQ(juce::JSON::toString(engineA, true), juce::JSON::toString(json["engineB"], true));
     EXPECT_TRUE(engineA["enabled"].isBool() && (bool) engineA["enabled"]);
     EXPECT_TRUE(engineA["algo"].isInt() && (int) engineA["algo"] == 0);
@@ -54,6 +54,7 @@ TEST(PresetJson, DefaultRecordIsOneLineWithKeysInOrderAndTypedValues)
     EXPECT_EQ((float) (double) engineA["time"], 0.3f);
     EXPECT_TRUE(engineA["pattern"].isDouble()) << "pattern is a number, not an index";
     EXPECT_TRUE(engineA["pingpong"].isBool());
+    EXPECT_TRUE(engineA["sync"].isBool() && ! (bool) engineA["sync"]);
 
     const auto octave = engineA["octave"];
     EXPECT_EQ(keysOf(octave), juce::StringArray({ "enabled", "mode", "level", "dry", "feedback" }));
@@ -151,6 +152,10 @@ TEST(PresetJson, ReadingRules)
         { "octave as number", "{\"engineA\": {\"octave\": 1}}", true, {} },
         { "octave fields", "{\"engineA\": {\"octave\": {\"mode\": 1, \"level\": 0.9}}}", true,
           [](PresetData& p) { p.engineA.octMode = 1; p.engineA.octLevel = 0.9f; } },
+
+        // Tempo sync: read where present, converted like any switch.
+        { "sync", "{\"engineA\": {\"sync\": false}, \"engineB\": {\"sync\": 1}}", true,
+          [](PresetData& p) { p.engineA.sync = false; p.engineB.sync = true; } },
     };
 
     for (const auto& c : cases)
@@ -163,6 +168,37 @@ TEST(PresetJson, ReadingRules)
             c.expectedChange(expected);
         expectSameRecord(expected, record);
     }
+}
+
+// A file as the build before tempo sync wrote it: the default record.
+const char* const kFileFromBeforeSync =
+    "{\"device\": \"Vexil Delay Aurix Series\", \"version\": \"1.0\", \"name\": \"Old\", \"author\": \"Quelt Effects\", "
+    "\"description\": \"\", \"routing\": 0, \"spillover\": true, \"masterLevel\": 1.0, \"engineA\": {\"enabled\": true, "
+    "\"algo\": 0, \"time\": 0.300000011920929, \"subdiv\": 2, \"feedback\": 0.4000000059604645, \"mod_rate\": 0.25, "
+    "\"mod_depth\": 0.2000000029802322, \"wet\": 0.5, \"dry\": 1.0, \"tone\": 0.5, \"lowcut\": 0.0, \"highcut\": 0.0, "
+    "\"tail\": 0.5, \"pan\": 0.5, \"pingpong\": false, \"reverse\": false, \"duck\": 0.0, \"pitch\": 0.5, "
+    "\"density\": 0.25, \"pattern\": 0.0, \"sweep\": 0.5, \"saturation\": 0.300000011920929, \"subdiv_b\": 3, "
+    "\"feedback_b\": 0.3499999940395355, \"delay_mix\": 0.5, \"filter\": 0.5, \"output\": 0.6669999957084656, "
+    "\"octave\": {\"enabled\": false, \"mode\": 1, \"level\": 0.5, \"dry\": 1.0, \"feedback\": 0.0}}}";
+
+TEST(PresetJson, FilesFromBeforeTempoSyncReadAsUnsyncedAndNewFilesKeepEveryOlderKey)
+{
+    PresetData old;
+    ASSERT_TRUE(PresetManager::deserializeFromJson(kFileFromBeforeSync, old));
+    EXPECT_FALSE(old.engineA.sync);
+    EXPECT_FALSE(old.engineB.sync) << "no engineB at all: the record default";
+    PresetData expected;
+    expected.name = "Old";
+    expectSameRecord(expected, old);
+
+    // A reader that knows only the older keys finds each of them, with the value it had, in a
+    // file this build writes: the new key only adds to each engine object.
+    const auto written = juce::JSON::parse(PresetManager::serializeToJson(expected));
+    const auto before = juce::JSON::parse(kFileFromBeforeSync);
+    for (const auto& key : keysOf(before["engineA"]))
+        EXPECT_EQ(juce::JSON::toString(written["engineA"][juce::Identifier(key)]),
+                  juce::JSON::toString(before["engineA"][juce::Identifier(key)])) << key;
+    EXPECT_EQ(keysOf(written["engineA"]).indexOf("sync"), keysOf(before["engineA"]).size()) << "added last";
 }
 
 TEST(PresetJson, HugeTextsAreRead)

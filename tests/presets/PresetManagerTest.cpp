@@ -73,7 +73,7 @@ TEST(PresetApply, OutOfRangeAndBetweenStepValuesLandClampedAndOnTheStep)
         { "spillover", [](PresetData& p) { p.spillover = false; }, 0.0f },
     };
 
-    auto processor = makeProcessor(); // every apply writes all 67 parameters, so one serves all cases
+    auto processor = makeProcessor(); // every apply writes all 69 parameters, so one serves all cases
     for (const auto& c : cases)
     {
         PresetData preset;
@@ -83,7 +83,7 @@ TEST(PresetApply, OutOfRangeAndBetweenStepValuesLandClampedAndOnTheStep)
     }
 }
 
-TEST(PresetApply, WritesTheSixtySevenSoundParametersWithHostNotificationAndNothingElse)
+TEST(PresetApply, WritesTheSixtyNineSoundParametersWithHostNotificationAndNothingElse)
 {
     auto processor = makeProcessor();
     processor->setParameterValue("spill_fade_in", 300.0f);
@@ -99,7 +99,7 @@ TEST(PresetApply, WritesTheSixtySevenSoundParametersWithHostNotificationAndNothi
     std::vector<int> expected;
     for (int i = 0; i < 64; ++i)
         expected.push_back(i);
-    expected.insert(expected.end(), { 64, 65, 70 }); // routing, spillover, master_level
+    expected.insert(expected.end(), { 64, 65, 70, 71, 72 }); // routing, spillover, master_level, a_sync, b_sync
     EXPECT_EQ(log.indices, expected);
 
     EXPECT_EQ(processor->getParameterValue("spill_fade_in"), 300.0f);
@@ -229,6 +229,7 @@ TEST_F(PresetFolderTest, AFileLackingEngineBGivesSlotBTheRecordDefaults)
     }
     EXPECT_EQ(processor->getParameterValue("a_algo"), 4.0f);
     EXPECT_FLOAT_EQ(processor->getParameterValue("b_time"), 0.3f) << "the record default, not the parameter's 0.35";
+    EXPECT_EQ(processor->getParameterValue("a_sync"), 0.0f) << "no sync key: a file from before tempo sync, unsynced";
 }
 
 // --- factory presets and recall by number ----------------------------------------------------
@@ -246,6 +247,8 @@ TEST(FactoryPresets, FiveNamedSoundsInOrder)
         EXPECT_TRUE(factory[i].description.isNotEmpty());
     }
     EXPECT_EQ(factory[1].description, "Dual-head Space Echo emulation with wow and flutter");
+    for (const auto& preset : factory)
+        EXPECT_FALSE(preset.engineA.sync || preset.engineB.sync) << preset.name << " plays at its own time";
     EXPECT_EQ(&factory, &PresetManager::getFactoryPresets()) << "built once";
 }
 

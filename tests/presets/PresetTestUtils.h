@@ -76,6 +76,7 @@ inline vexildelay::PresetData distinctivePreset()
         e->octLevel = 0.357f + k;
         e->octDry = 0.468f + k;
         e->octFeedback = 0.579f + k;
+        e->sync = e == &p.engineA;
     }
     return p;
 }

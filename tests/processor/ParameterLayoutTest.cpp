@@ -78,11 +78,11 @@ const juce::RangedAudioParameter& ranged(const juce::AudioProcessorParameter* p)
 }
 } // namespace
 
-TEST(ParameterLayout, SeventyOneParametersInHostOrderWithTheirIdsNamesAndDefaults)
+TEST(ParameterLayout, SeventyThreeParametersInHostOrderWithTheirIdsNamesAndDefaults)
 {
     auto processor = makeProcessor();
     const auto& params = processor->getParameters();
-    ASSERT_EQ(params.size(), 71);
+    ASSERT_EQ(params.size(), 73);
 
     for (int slot = 0; slot < 2; ++slot)
     {
@@ -138,6 +138,17 @@ TEST(ParameterLayout, SeventyOneParametersInHostOrderWithTheirIdsNamesAndDefault
         EXPECT_EQ(range.end, row.max) << row.id;
         EXPECT_FLOAT_EQ(range.interval, row.interval) << row.id;
         EXPECT_FLOAT_EQ(p.convertFrom0to1(p.getDefaultValue()), row.defaultValue) << row.id;
+    }
+
+    // Tempo sync came later: after every parameter a session made before it may automate.
+    const char* syncRows[][2] = { { "a_sync", "Delay A Tempo Sync" }, { "b_sync", "Delay B Tempo Sync" } };
+    for (int s = 0; s < 2; ++s)
+    {
+        const auto& p = ranged(params[71 + s]);
+        EXPECT_EQ(p.getParameterID(), juce::String(syncRows[s][0]));
+        EXPECT_EQ(p.getName(100), juce::String(syncRows[s][1]));
+        EXPECT_NE(dynamic_cast<const juce::AudioParameterBool*>(&p), nullptr) << syncRows[s][0];
+        EXPECT_EQ(p.getDefaultValue(), 0.0f) << syncRows[s][0] << " starts off";
     }
 }
 

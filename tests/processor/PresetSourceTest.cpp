@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "OlderBlobs.h"
 #include "ParameterProbes.h"
 #include "ProcessorTestUtils.h"
 #include "StateBlobCheck.h"
@@ -167,6 +168,35 @@ TEST(PresetSource, OlderBlobsLoadAsBeforeAndOlderBuildsReadNewBlobs)
     EXPECT_EQ(again->getPresetSource().factoryIndex, 4);
     EXPECT_TRUE(again->getPresetSource().modified);
     EXPECT_FLOAT_EQ(again->getParameterValue("a_wet"), 0.2f);
+}
+
+TEST(PresetSource, BlobsFromBeforeTempoSyncKeepTheirPresetAndWhetherItWasChanged)
+{
+    struct Case { const char* what; const char* base64; bool modified; };
+    const Case cases[] = {
+        { "recalled and saved", olderblobs::kRecalled, false },
+        { "recalled, changed and saved", olderblobs::kRecalledThenChanged, true },
+    };
+    for (const auto& c : cases)
+    {
+        juce::MemoryBlock blob;
+        ASSERT_TRUE(blob.fromBase64Encoding(c.base64)) << c.what;
+        auto p = makeProcessor();
+        p->setParameterValue("a_sync", 1.0f);
+        restore(*p, blob);
+        EXPECT_EQ(p->getParameterValue("a_sync"), 0.0f) << c.what << ": unsynced, as everything was then";
+        EXPECT_EQ(p->getParameterValue("b_sync"), 0.0f) << c.what;
+
+        const auto source = p->getPresetSource();
+        EXPECT_TRUE(source.sameOrigin(PresetSource::factory(3))) << c.what << ": " << source.name();
+        EXPECT_EQ(source.modified, c.modified) << c.what;
+
+        // The preset's values came along: undoing the change, or making one, shows.
+        p->setParameterValue("a_feedback", PresetManager::getFactoryPresets()[3].engineA.feedback);
+        EXPECT_FALSE(p->getPresetSource().modified) << c.what;
+        p->setParameterValue("a_sync", 1.0f);
+        EXPECT_TRUE(p->getPresetSource().modified) << c.what << ": sync is part of the sound";
+    }
 }
 
 TEST(PresetSource, AnUnreadablePresetSourceFallsBackWithoutTouchingTheParameters)

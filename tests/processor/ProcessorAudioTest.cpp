@@ -20,16 +20,6 @@ std::vector<float> noise(int length, juce::int64 seed)
     return x;
 }
 
-// Slot A alone, wet only, no modulation: the echo of an impulse is easy to find. In series a
-// switched-off slot B passes slot A's output unchanged.
-void isolateSlotA(VexilAudioProcessor& p)
-{
-    p.setParameterValue("routing", 1.0f);
-    p.setParameterValue("b_enable", 0.0f);
-    p.setParameterValue("a_dry", 0.0f);
-    p.setParameterValue("a_mod_depth", 0.0f);
-}
-
 std::size_t peakOf(const std::vector<float>& x)
 {
     std::size_t best = 0;
@@ -43,7 +33,7 @@ std::size_t peakOf(const std::vector<float>& x)
 TEST(ProcessorAudio, FirstEchoOfTheDefaultTimeLandsAt100Ms)
 {
     auto p = makeProcessor();
-    isolateSlotA(*p);
+    isolateSlot(*p, 'a');
     std::vector<float> in(9600, 0.0f);
     in[0] = 1.0f;
     const auto out = renderBlocks(*p, { in, in }, 512);
@@ -99,7 +89,7 @@ TEST(ProcessorAudio, EveryAlgorithmSpecificControlChangesWhatItsAlgorithmPlays)
     {
         const auto play = [&](float value) {
             auto p = makeProcessor();
-            isolateSlotA(*p);
+            isolateSlot(*p, 'a');
             p->setParameterValue("a_algo", static_cast<float>(c.algo));
             p->setParameterValue("a_feedback", 0.6f);
             p->setParameterValue(c.id, value);
@@ -138,7 +128,7 @@ TEST(ProcessorAudio, AMonoInputIntoAStereoOutputFeedsBothSidesOfTheEngine)
 TEST(ProcessorAudio, PingPongFromAMonoInputIntoAStereoOutputStartsLeftAndAlternates)
 {
     auto p = makeProcessor(48000.0, 1, 2);
-    isolateSlotA(*p);
+    isolateSlot(*p, 'a');
     p->setParameterValue("a_pingpong", 1.0f);
     std::vector<float> in(3 * 4811 + 400, 0.0f);
     in[0] = 1.0f;

@@ -45,11 +45,11 @@ TEST(ProcessorState, BlobIsTheParameterTreeAsXmlUnderParametersPlusThePresetSour
     const auto xml = juce::AudioProcessor::getXmlFromBinary(blob.getData(), (int) blob.getSize());
     ASSERT_NE(xml, nullptr);
     EXPECT_EQ(xml->getTagName(), "Parameters");
-    ASSERT_EQ(xml->getNumChildElements(), 72);
+    ASSERT_EQ(xml->getNumChildElements(), 74);
     int parameters = 0;
     for (auto* child : xml->getChildIterator())
         parameters += child->hasTagName("PARAM") && child->hasAttribute("id") ? 1 : 0;
-    EXPECT_EQ(parameters, 71);
+    EXPECT_EQ(parameters, 73);
     ASSERT_NE(xml->getChildByName("PresetSource"), nullptr);
     EXPECT_FALSE(xml->getChildByName("PresetSource")->hasAttribute("id")) << "the parameter tree must pass it over";
 }

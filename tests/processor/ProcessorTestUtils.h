@@ -50,6 +50,17 @@ inline std::vector<std::vector<float>> renderBlocks(VexilAudioProcessor& p, cons
     return out;
 }
 
+// Slot `slot` ('a' or 'b') alone at the output, wet only, no modulation: the echo of an impulse is
+// easy to find. In series a switched-off slot passes the other's output unchanged.
+inline void isolateSlot(VexilAudioProcessor& p, char slot)
+{
+    const juce::String me = juce::String::charToString(slot) + "_";
+    p.setParameterValue("routing", 1.0f);
+    p.setParameterValue((slot == 'a' ? "b_" : "a_") + juce::String("enable"), 0.0f);
+    p.setParameterValue(me + "dry", 0.0f);
+    p.setParameterValue(me + "mod_depth", 0.0f);
+}
+
 inline std::vector<std::vector<float>> renderBlocks(VexilAudioProcessor& p, const std::vector<std::vector<float>>& in,
                                                     int blockSize)
 {

@@ -19,6 +19,8 @@ using namespace vexiltest;
 
 namespace
 {
+// The master level's place in host order.
+constexpr int kMasterLevel = 2 * vexildelay::ParamIds::kNumSlotParams + vexildelay::ParamIds::masterLevel;
 // What a plug-in wrapper hears of parameter changes: the last value of each, and on which threads.
 class HostListener : public juce::AudioProcessorListener
 {
@@ -90,7 +92,10 @@ TEST(RealtimeSafety, ABlockOfEveryProgramChangeAndAControllerBurstWithTheEditorO
     HostListener host;
     p->addListener(&host);
 
-    // Every program number, then every mapped controller a few times; bypass on last of all.
+    // Every program number, then every mapped controller a few times, then two taps of the tap
+    // controller, pressed and released, half a second apart (a long block, as an offline render
+    // may hand over); bypass on last of all.
+    constexpr int length = 24576;
     juce::MidiBuffer midi;
     for (int program = 0; program < 128; ++program)
         midi.addEvent(juce::MidiMessage::programChange(1, program), program);
@@ -98,11 +103,16 @@ TEST(RealtimeSafety, ABlockOfEveryProgramChangeAndAControllerBurstWithTheEditorO
     for (int round = 0; round < 4; ++round)
         for (int c : controllers)
             midi.addEvent(juce::MidiMessage::controllerEvent(1, c, (c * 7 + round * 31) % 128), 200 + round);
-    midi.addEvent(juce::MidiMessage::controllerEvent(1, 104, 127), kBlock - 1);
+    for (int tap : { 300, 24300 })
+    {
+        midi.addEvent(juce::MidiMessage::controllerEvent(1, VexilAudioProcessor::kTapController, 127), tap);
+        midi.addEvent(juce::MidiMessage::controllerEvent(1, VexilAudioProcessor::kTapController, 0), tap + 100);
+    }
+    midi.addEvent(juce::MidiMessage::controllerEvent(1, 104, 127), length - 1);
 
-    juce::AudioBuffer<float> buffer(2, kBlock);
+    juce::AudioBuffer<float> buffer(2, length);
     for (int ch = 0; ch < 2; ++ch)
-        for (int n = 0; n < kBlock; ++n)
+        for (int n = 0; n < length; ++n)
             buffer.setSample(ch, n, 0.25f * std::sin(0.01f * (float) (n + ch)));
     const juce::AudioBuffer<float> input(buffer);
     const auto before = allNormalised(*p);
@@ -119,10 +129,14 @@ TEST(RealtimeSafety, ABlockOfEveryProgramChangeAndAControllerBurstWithTheEditorO
 
     // Heard from the first sample: master bypass, set by the block's last event, passes the input.
     for (int ch = 0; ch < 2; ++ch)
-        for (int n = 0; n < kBlock; ++n)
+        for (int n = 0; n < length; ++n)
             ASSERT_EQ(buffer.getSample(ch, n), input.getSample(ch, n)) << ch << ", " << n;
     EXPECT_EQ(p->getParameterValue("a_algo"), 6.0f) << "program 5, the user preset, was the last one found";
-    EXPECT_NEAR(p->getParameterValue("a_time"), (float) ((14 * 7 + 3 * 31) % 128) / 127.0f, 0.0005f);
+    EXPECT_NEAR(p->getParameterValue("b_feedback"), (float) ((19 * 7 + 3 * 31) % 128) / 127.0f, 0.0005f);
+    // The taps came 24000 samples apart: both times are 500 ms.
+    const float tapped = std::round(500.0f * std::log10(25.0f)) / 1000.0f;
+    EXPECT_FLOAT_EQ(p->getParameterValue("a_time"), tapped);
+    EXPECT_FLOAT_EQ(p->getParameterValue("b_time"), tapped);
 
     // The message thread then tells the host and the editor every value that changed.
     const auto after = allNormalised(*p);
@@ -174,7 +188,7 @@ TEST(RealtimeSafety, ALateAnnouncementNeverUndoesANewerValue)
     };
     const Case cases[] = {
         { "the host automates it", [](VexilAudioProcessor& p, juce::AudioProcessorEditor&) {
-              p.getParameters()[vexildelay::ParamIds::kNumParams - 1]->setValueNotifyingHost(0.25f);
+              p.getParameters()[kMasterLevel]->setValueNotifyingHost(0.25f);
           } },
         { "the editor's knob is dragged", [](VexilAudioProcessor&, juce::AudioProcessorEditor& editor) {
               auto& slider = knob(editor, "centre", "master_level");
@@ -191,7 +205,7 @@ TEST(RealtimeSafety, ALateAnnouncementNeverUndoesANewerValue)
         HostListener host;
         p->addListener(&host);
         auto* level = p->apvts.getParameter("master_level");
-        ASSERT_EQ(p->getParameters()[vexildelay::ParamIds::kNumParams - 1], level);
+        ASSERT_EQ(p->getParameters()[kMasterLevel], level);
 
         juce::MidiBuffer midi;
         midi.addEvent(juce::MidiMessage::controllerEvent(1, 7, 127), 0);
@@ -203,7 +217,7 @@ TEST(RealtimeSafety, ALateAnnouncementNeverUndoesANewerValue)
 
         pumpFor(200);
         EXPECT_FLOAT_EQ(level->getValue(), 0.25f) << c.name;
-        EXPECT_FLOAT_EQ(host.last[vexildelay::ParamIds::kNumParams - 1], 0.25f) << c.name << ": the host is left with 0.5";
+        EXPECT_FLOAT_EQ(host.last[kMasterLevel], 0.25f) << c.name << ": the host is left with 0.5";
         EXPECT_FLOAT_EQ((float) knob(*editor, "centre", "master_level").getValue(), 0.5f) << c.name;
         EXPECT_NEAR(gainAfterTwoBlocks(*p), 0.5f, 1e-5f) << c.name;
         p->removeListener(&host);

@@ -59,7 +59,8 @@ TEST(RenderCommand, HelpDescribesTheOptions)
     const auto run = runRenderer({ "--help" });
     EXPECT_EQ(run.exitCode, 0);
     for (const char* option : { "--set ID=VALUE", "--block N", "--tail SECONDS", "INPUT OUTPUT", "--preset NAME_OR_FILE",
-                                "SAMPLE:cc:CHANNEL:CONTROLLER:VALUE", "SAMPLE:pc:CHANNEL:PROGRAM", "--save-preset FILE" })
+                                "SAMPLE:cc:CHANNEL:CONTROLLER:VALUE", "SAMPLE:pc:CHANNEL:PROGRAM", "--save-preset FILE",
+                                "--bpm BPM" })
         EXPECT_TRUE(run.output.contains(option)) << option;
 }
 

@@ -28,6 +28,11 @@ TEST(RenderArguments, ParsesPresetMidiEventsAndSavePreset)
     EXPECT_EQ(o.midiEvents[1].message.getChannel(), 16);
     EXPECT_EQ(o.midiEvents[1].message.getProgramChangeNumber(), 5);
 
+    EXPECT_EQ(o.bpm, 0.0) << "no tempo unless asked for";
+    EXPECT_EQ(parseArguments({ "--bpm", "97.5", "in.wav", "out.wav" }).options.bpm, 97.5);
+    for (const char* bad : { "0", "1000", "fast", "-120" })
+        EXPECT_TRUE(parseArguments({ "--bpm", bad, "in.wav", "out.wav" }).error.startsWith("--bpm needs")) << bad;
+
     const auto presetOnly = parseArguments({ "--preset", "2", "--set", "a_wet=0.7", "--save-preset", "x.vexil" });
     EXPECT_TRUE(presetOnly.error.isEmpty()) << presetOnly.error;
     EXPECT_TRUE(presetOnly.options.inputPath.isEmpty());
@@ -167,6 +172,36 @@ TEST_F(RenderFixture, MidiEventsActFromTheStartOfTheirBlock)
     EXPECT_GT(peakIn(1984, 2560), 0.1f);
     EXPECT_LT(out.audio.getSample(0, 2560), out.audio.getSample(0, 2559)) << "CC 7 = 0 from the start of the block holding sample 3000";
     EXPECT_EQ(peakIn(3520, 4096), 0.0f);
+}
+
+TEST_F(RenderFixture, ATempoSyncedSlotFollowsTheTempoGivenAndTapsAreTimedAtTheirSample)
+{
+    // Slot A alone, wet only, unmodulated, one echo: where it lands shows the time that played.
+    juce::AudioBuffer<float> impulse(1, 48000);
+    impulse.clear();
+    impulse.setSample(0, 20000, 1.0f);
+    const auto in = write("impulse.wav", impulse, 48000.0);
+    const auto echoOf = [&](double bpm, std::vector<TimedMidiEvent> events, juce::StringArray extra) {
+        RenderOptions options;
+        options.inputPath = in.getFullPathName();
+        options.outputPath = dir.getChildFile("out.wav").getFullPathName();
+        options.bpm = bpm;
+        options.assignments = { "routing=1", "b_enable=0", "a_dry=0", "a_feedback=0", "a_mod_depth=0", "a_subdiv=3" };
+        options.assignments.addArray(extra);
+        options.midiEvents = std::move(events);
+        const auto report = renderFile(options, {});
+        EXPECT_TRUE(report.error.isEmpty()) << report.error;
+        return peakIndex(read(juce::File(options.outputPath)).audio, 0) - 20000;
+    };
+
+    EXPECT_EQ(echoOf(120.0, {}, { "a_sync=1" }), 18000) << "a dotted eighth at 120 BPM";
+    EXPECT_EQ(echoOf(0.0, {}, { "a_sync=1" }), 3609) << "no tempo: the knob's 100.2 ms as a dotted eighth";
+    EXPECT_EQ(echoOf(120.0, {}, {}), 3609) << "unsynced: the knob";
+
+    // Two taps 12000 samples apart, each inside its block: 250 ms (on the knob's 0.001 step,
+    // 249.4 ms), as a dotted eighth.
+    const auto tap = [](int sample) { return TimedMidiEvent { sample, juce::MidiMessage::controllerEvent(1, 64, 127) }; };
+    EXPECT_NEAR(echoOf(0.0, { tap(100), tap(12100) }, {}), 0.75 * 249.4 * 48.0, 3.0);
 }
 
 TEST_F(RenderFixture, ProgramChangesRecallTheUserPresetsInTheFolderAndAFifoThereHangsNothing)

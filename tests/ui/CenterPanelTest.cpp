@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "UiTestUtils.h"
@@ -218,6 +219,33 @@ TEST_F(CenterPanelTest, KnobsAreBoundToTimeAndMasterLevel)
     EXPECT_EQ(child<LabeledKnob>(panel, "a_time").valueLabel.getText(), "100 ms");
     EXPECT_EQ(child<LabeledKnob>(panel, "b_time").valueLabel.getText(), "2.00 s");
     EXPECT_EQ(child<LabeledKnob>(panel, "master_level").valueLabel.getText(), "+6.0 dB");
+}
+
+TEST_F(CenterPanelTest, ATimeKnobRecedesOnlyWhileItsSlotFollowsAHostTempo)
+{
+    struct Case { bool syncA, syncB; float tempo; bool recededA, recededB; };
+    const Case cases[] = {
+        { true, false, 120.0f, true, false },
+        { false, true, 90.0f, false, true },
+        { true, true, 0.0f, false, false },   // no tempo from the host: the knobs set the time
+        { false, false, 120.0f, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        panel.lcdState.syncA = c.syncA;
+        panel.lcdState.syncB = c.syncB;
+        panel.lcdState.hostTempo = c.tempo;
+        panel.refreshLcd();
+        for (const auto& [id, receded, tone] : { std::tuple("a_time", c.recededA, 0), std::tuple("b_time", c.recededB, 1) })
+        {
+            auto& knob = child<LabeledKnob>(panel, id);
+            EXPECT_EQ(CorvaneLookAndFeel::toneOf(knob.slider), receded ? 3 : tone) << id;
+            EXPECT_FLOAT_EQ(knob.slider.getAlpha(), receded ? 0.4f : 1.0f) << id;
+            EXPECT_FLOAT_EQ(knob.valueLabel.getAlpha(), receded ? 0.4f : 1.0f) << id;
+            EXPECT_TRUE(knob.slider.isEnabled()) << id;
+        }
+        EXPECT_EQ(shown().hostTempo, c.tempo);
+    }
 }
 
 namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "DrawnText.h"
 #include "UiTestUtils.h"
+#include "processor/FixedPlayHead.h"
 #include "processor/ParameterProbes.h"
 #include "ui/CenterPanel.h"
 #include "presets/PresetLibrary.h"
@@ -138,6 +140,40 @@ TEST_F(EditorTest, LcdFollowsTheSlotsAndMarksThePresetModified)
     EXPECT_TRUE(lcd.presetModified);
     EXPECT_TRUE(saveLit());
     EXPECT_EQ(child<LcdDisplay>(centre(), "lcd").state.algoNameB, "Dual Reelio");
+}
+
+TEST_F(EditorTest, TheLcdShowsTheTempoASyncedSlotFollowsOrThatNoneIsComing)
+{
+    processor->prepareToPlay(48000.0, 512);
+    setPlain(*processor, "a_sync", 1.0f);
+    const auto playBlock = [this] {
+        juce::AudioBuffer<float> buffer(2, 512);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        processor->processBlock(buffer, midi);
+    };
+    auto& lcd = child<LcdDisplay>(centre(), "lcd");
+    auto& timeA = child<LabeledKnob>(centre(), "a_time");
+
+    // The stand-alone application's devices report no tempo.
+    playBlock();
+    pumpFor(150);
+    EXPECT_TRUE(lcd.state.syncA);
+    EXPECT_TRUE(DrawnText::of(lcd).contains("[A]NOHOSTTEMPO"));
+    EXPECT_FLOAT_EQ(timeA.slider.getAlpha(), 1.0f) << "the knob's time plays";
+
+    vexiltest::FixedPlayHead host(126.0);
+    processor->setPlayHead(&host);
+    playBlock();
+    EXPECT_TRUE(pumpUntil([&] { return lcd.state.hostTempo == 126.0f; }, 2000));
+    EXPECT_TRUE(DrawnText::of(lcd).contains("[A]SYNC126BPM"));
+    EXPECT_FLOAT_EQ(timeA.slider.getAlpha(), 0.4f);
+    EXPECT_FALSE(DrawnText::of(lcd).contains("[B]SYNC")) << "slot B is not synced";
+
+    setPlain(*processor, "a_sync", 0.0f);
+    EXPECT_FALSE(DrawnText::of(lcd).contains("SYNC126"));
+    EXPECT_FLOAT_EQ(timeA.slider.getAlpha(), 1.0f);
+    processor->setPlayHead(nullptr);
 }
 
 TEST_F(EditorTest, ChoosingAFactoryPresetRecallsItAsUnmodified)

@@ -105,8 +105,10 @@ TEST_F(EnginePanelTest, LaysOutTheGridOfEachAlgorithm)
         juce::Rectangle<int> bounds;
     };
     const Cell cells[] = {
-        // Digital: four quarters, four quarters, two halves, then the switches.
-        { 0, "algo", { 178, 14, 140, 30 } },      { 0, "subdiv", { 324, 14, 56, 30 } },
+        // Digital: the selectors with the sync switch before the subdivision; four quarters,
+        // four quarters, two halves, then the switches.
+        { 0, "algo", { 124, 14, 140, 30 } },      { 0, "sync", { 270, 14, 48, 30 } },
+        { 0, "subdiv", { 324, 14, 56, 30 } },
         { 0, "feedback", { 18, 62, 90, 78 } },    { 0, "dry", { 288, 62, 90, 78 } },
         { 0, "mod_rate", { 18, 150, 90, 78 } },   { 0, "highcut", { 288, 150, 90, 78 } },
         { 0, "duck", { 18, 238, 181, 78 } },      { 0, "pan", { 199, 238, 181, 78 } },
@@ -114,8 +116,10 @@ TEST_F(EnginePanelTest, LaysOutTheGridOfEachAlgorithm)
         // Reelio: the third row in thirds.
         { 2, "saturation", { 18, 238, 120, 78 } }, { 2, "duck", { 138, 238, 120, 78 } },
         { 2, "pan", { 258, 238, 120, 78 } },
-        // Dual Reelio: a second subdivision box and taller rows.
-        { 3, "algo", { 148, 14, 118, 30 } },      { 3, "subdiv", { 271, 14, 52, 30 } },
+        // Dual Reelio: a second subdivision box (the algorithm's narrower, past the title) and
+        // taller rows.
+        { 3, "algo", { 113, 14, 100, 30 } },      { 3, "sync", { 218, 14, 48, 30 } },
+        { 3, "subdiv", { 271, 14, 52, 30 } },
         { 3, "subdiv_b", { 328, 14, 52, 30 } },   { 3, "feedback", { 18, 71, 90, 82 } },
         { 3, "feedback_b", { 108, 71, 90, 82 } }, { 3, "wet", { 288, 71, 90, 82 } },
         { 3, "tone", { 288, 167, 90, 82 } },      { 3, "delay_mix", { 18, 263, 181, 82 } },
@@ -161,7 +165,7 @@ TEST_F(EnginePanelTest, SelectorAndSwitchChangesNotifyButKnobMovesDoNot)
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(knob("feedback").valueLabel.getText(), "90%");
 
-    for (const char* id : { "a_algo", "a_enable", "a_oct_enable", "a_pingpong", "a_reverse" })
+    for (const char* id : { "a_algo", "a_enable", "a_oct_enable", "a_pingpong", "a_reverse", "a_sync" })
     {
         const int before = changes;
         auto* param = processor->apvts.getParameter(id);
@@ -195,6 +199,27 @@ TEST_F(EnginePanelTest, OctaveSectionRecedesWhileTheOctaveIsOff)
     }
 }
 
+TEST_F(EnginePanelTest, TheSyncSwitchIsBoundToItsSlotsTempoSyncAndLightsInTheSlotColour)
+{
+    auto& sync = child<juce::Button>(panel, "sync");
+    EXPECT_FALSE(panel.isSynced());
+    // Its LED, 10 px in from the left at mid-height, dark while off.
+    const auto ledAt = [&] { return snapshot(panel).getPixelAt(sync.getX() + 10, sync.getY() + 15); };
+    EXPECT_LT(ledAt().getGreen(), 100);
+
+    setPlain(*processor, "a_sync", 1.0f);
+    EXPECT_TRUE(panel.isSynced());
+    EXPECT_TRUE(sync.getToggleState());
+    EXPECT_EQ(ledAt(), CorvaneColours::engA);
+    const auto drawn = DrawnText::of(panel);
+    EXPECT_TRUE(drawn.contains("SYNC")) << drawn;
+
+    sync.triggerClick();
+    dispatchPendingMessages();
+    EXPECT_EQ(plain(*processor, "a_sync"), 0.0f);
+    EXPECT_TRUE(sync.getTooltip().startsWith("Tempo Sync"));
+}
+
 TEST_F(EnginePanelTest, KnobsResetToTheirNeutralValues)
 {
     const std::pair<const char*, double> resets[] = {
@@ -213,7 +238,7 @@ TEST(EnginePanelSlot, SlotBIsDrawnInTheEngineBColour)
 {
     auto processor = makeProcessor();
     EnginePanel panel(processor->apvts, 'b');
-    for (const char* id : { "pingpong", "reverse", "oct_enable" })
+    for (const char* id : { "pingpong", "reverse", "oct_enable", "sync" })
         EXPECT_EQ(CorvaneLookAndFeel::toneOf(*panel.findChildWithID(id)), 1) << id;
     EXPECT_EQ(CorvaneLookAndFeel::toneOf(child<LabeledKnob>(panel, "feedback").slider), 1);
     EXPECT_EQ(panel.getAlgorithmName(), "Reelio");

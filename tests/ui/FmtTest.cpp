@@ -80,6 +80,11 @@ const Case kCases[] = {
     { "db", Fmt::db, 0.5f, "-6.0 dB" },
     { "db", Fmt::db, 0.0f, "-inf dB" },
     { "db", Fmt::db, 0.0002f, "-60.0 dB" },
+    { "bpm", Fmt::bpm, 120.0f, "120 BPM" },
+    { "bpm", Fmt::bpm, 97.5f, "97.5 BPM" },
+    { "bpm", Fmt::bpm, 128.04f, "128 BPM" },
+    { "bpm", Fmt::bpm, 89.96f, "90 BPM" },
+    { "bpm", Fmt::bpm, 133.333f, "133.3 BPM" },
 };
 } // namespace
 

@@ -103,3 +103,31 @@ TEST_F(LcdPainting, StatusAndSpilloverTextsFollowTheState)
         EXPECT_TRUE(drawn.contains("TAPEWASH")) << drawn;
     }
 }
+
+TEST_F(LcdPainting, ASyncedSlotNamesTheHostTempoOrSaysThatNoneIsComing)
+{
+    struct Case
+    {
+        bool syncA, syncB;
+        float tempo;
+        const char* cellA;   // what follows "[A]" in its cell
+        const char* cellB;
+    };
+    const Case cases[] = {
+        { false, false, 120.0f, "[A]Digital", "[B]Reelio" },
+        { true, false, 120.0f, "[A]SYNC120BPMDigital", "[B]Reelio" },
+        { false, true, 97.5f, "[A]Digital", "[B]SYNC97.5BPMReelio" },
+        { true, true, 0.0f, "[A]NOHOSTTEMPODigital", "[B]NOHOSTTEMPOReelio" },
+    };
+    for (const auto& c : cases)
+    {
+        lcd.state.algoNameA = "Digital";
+        lcd.state.algoNameB = "Reelio";
+        lcd.state.syncA = c.syncA;
+        lcd.state.syncB = c.syncB;
+        lcd.state.hostTempo = c.tempo;
+        const auto drawn = DrawnText::of(lcd);
+        EXPECT_TRUE(drawn.contains(c.cellA)) << drawn;
+        EXPECT_TRUE(drawn.contains(c.cellB)) << drawn;
+    }
+}

@@ -425,7 +425,7 @@ TEST_F(SetupOverlayTest, TheMidiCardStatesTheMapTheProcessorAnswersTo)
         "PC 0..4", "factory presets 01..05", "PC 5..127: user presets",
         "CC 102..103", "CC 104", "CC 105", "CC 106", "CC 7 Master output volume",
         "CC 14..17 Delay A time / feedback / tone / wet", "CC 18..21 Delay B time / feedback / tone / wet",
-        "CC 22..23 Delay A dry / Delay B dry",
+        "CC 22..23 Delay A dry / Delay B dry", "CC 64 Tap tempo: each press (64..127) is a tap",
     };
     for (const auto* fact : facts)
         EXPECT_TRUE(card.contains(DrawnText::withoutSpaces(fact))) << fact << " in " << card;
