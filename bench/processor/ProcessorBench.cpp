@@ -109,10 +109,12 @@ BENCHMARK(BM_ProcessorBlockSize)->RangeMultiplier(4)->Range(16, 4096)->ArgName("
 
 // The slowest block when a host plays 64-sample blocks (1.33 ms each at 48 kHz) and both slots
 // change algorithm every 100 ms, slot A up through the nine and slot B down, each change ringing
-// out over the default tail. Reports, in microseconds of thread CPU time, the slowest block, the
-// slowest block that carried a change, the 99.9th percentile, and how many blocks went over a
-// quarter of their real-time budget (333 us); and the mean cost per frame. On a shared machine
-// the slowest block is mostly someone else's doing: compare it with the slowest change block.
+// out over the default tail. Reports, in microseconds of thread CPU time, the slowest block and
+// the 99.9th percentile of all blocks, the slowest and the 99th percentile of the blocks that
+// carried a change, and how many of either went over a quarter of their real-time budget
+// (333 us); and the mean cost per frame. On a shared virtual machine single blocks, with or
+// without a change, now and then take several times their usual time: the percentiles and the
+// counts say whether the changes themselves are dear.
 void BM_ProcessorWorstBlock(benchmark::State& state)
 {
     constexpr int block = 64;
@@ -124,8 +126,7 @@ void BM_ProcessorWorstBlock(benchmark::State& state)
     const int total = static_cast<int>(noiseSecond().size());
     const int changeEvery = static_cast<int>(0.1 * kSampleRate);
 
-    std::vector<double> blockMicros;
-    double worstChange = 0.0;
+    std::vector<double> blockMicros, changeMicros;
     int changes = 0;
     const AudioCost cost;
     for (auto _ : state)
@@ -145,18 +146,24 @@ void BM_ProcessorWorstBlock(benchmark::State& state)
             const double micros = (threadCpuSeconds() - before) * 1e6;
             blockMicros.push_back(micros);
             if (change)
-                worstChange = std::max(worstChange, micros);
+                changeMicros.push_back(micros);
         }
         benchmark::DoNotOptimize(buffer.getReadPointer(0));
     }
     cost.report(state);
 
+    const auto overBudget = [](const std::vector<double>& sorted) {
+        return static_cast<double>(sorted.end() - std::upper_bound(sorted.begin(), sorted.end(), 333.0));
+    };
     std::sort(blockMicros.begin(), blockMicros.end());
+    std::sort(changeMicros.begin(), changeMicros.end());
     state.counters["worst_block_us"] = blockMicros.back();
-    state.counters["worst_change_block_us"] = worstChange;
     state.counters["p999_block_us"] = blockMicros[blockMicros.size() * 999 / 1000];
-    state.counters["blocks_over_333us"] = static_cast<double>(
-        blockMicros.end() - std::upper_bound(blockMicros.begin(), blockMicros.end(), 333.0));
+    state.counters["blocks_over_333us"] = overBudget(blockMicros);
+    state.counters["worst_change_block_us"] = changeMicros.back();
+    state.counters["p99_change_block_us"] = changeMicros[changeMicros.size() * 99 / 100];
+    state.counters["change_blocks_over_333us"] = overBudget(changeMicros);
+    state.counters["change_blocks"] = static_cast<double>(changeMicros.size());
 }
 BENCHMARK(BM_ProcessorWorstBlock)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 
