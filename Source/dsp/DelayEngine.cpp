@@ -483,7 +483,7 @@ void DelayEngine::StartAndStop(std::uint16_t nowPlaying)
 // What WriteDry did for every algorithm not heard: the raw input into the record (for the six
 // that share it) and into the lines of the three with input stages of their own, and their delay
 // times on while they move. Copying from the record goes on here too.
-void DelayEngine::KeepIdleCurrent(float inL, float inR)
+VEXIL_ALWAYS_INLINE void DelayEngine::KeepIdleCurrent(float inL, float inR)
 {
     record.PushRaw(inL, inR);
     if ((playing & Bit(Bbd)) == 0)

@@ -7,7 +7,6 @@
 namespace vexildelay
 {
 using QueltCore_DSP::Clamp;
-using QueltCore_DSP::IsFiniteSample;
 
 void PanGains::Update(float smoothed)
 {
@@ -46,23 +45,6 @@ void VexilEngine::SetSpillover(bool on, float fadeInMs, float tailMs)
 }
 
 // Process with every ramp settled, the pans standing still and no bypass: the routing alone.
-void VexilEngine::ProcessSteady(float inL, float inR, float& outL, float& outR)
-{
-    const float level = master.Value();
-    float aL, aR, bL, bR;
-    if (series.Value() <= 0.0f)
-    {
-        slotA.Process(inL, inR, 0.5f, aL, aR);
-        slotB.Process(inL, inR, 0.5f, bL, bR);
-        outL = (aL * gainsA.left + bL * gainsB.left) * level;
-        outR = (aR * gainsA.right + bR * gainsB.right) * level;
-        return;
-    }
-    slotA.Process(inL, inR, 1.0f, aL, aR);
-    slotB.Process(aL * gainsA.left, aR * gainsA.right, 1.0f, bL, bR);
-    outL = bL * gainsB.left * level;
-    outR = bR * gainsB.right * level;
-}
 
 // The processor writes its settings as plain values; what is heard follows them over ramps,
 // except right after Init, where the first settings land at once.
@@ -120,22 +102,6 @@ void VexilEngine::HoldTailsUnderBypass()
     slotB.Delay().EndWithin(bypassRampSamples);
 }
 
-void VexilEngine::Process(float inL, float inR, float& outL, float& outR)
-{
-    // A host sample that is not a number would stay in the feedback lines for good.
-    if (! IsFiniteSample(inL))
-        inL = 0.0f;
-    if (! IsFiniteSample(inR))
-        inR = 0.0f;
-
-    if (fresh || masterLevel != seenLevel || routing != seenRouting || masterBypass != bypassed)
-        FollowSettings();
-
-    if (steady && slotA.Params().pan == steadyPanA && slotB.Params().pan == steadyPanB)
-        ProcessSteady(inL, inR, outL, outR);
-    else
-        ProcessMoving(inL, inR, outL, outR);
-}
 
 void VexilEngine::ProcessMoving(float inL, float inR, float& outL, float& outR)
 {

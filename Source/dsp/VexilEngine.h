@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DspMath.h"
+#include "Float4.h"
 #include "Ramp.h"
 #include "VexilSlot.h"
 
@@ -79,5 +81,41 @@ private:
     bool steady = false;          // nothing moved in the last sample and nothing will until a setting changes
     float steadyPanA = 0.5f, steadyPanB = 0.5f;   // the pan settings steady holds for
 };
+
+// Per sample, so inline: the processor's loop then calls only the slots' delay engines.
+VEXIL_ALWAYS_INLINE void VexilEngine::ProcessSteady(float inL, float inR, float& outL, float& outR)
+{
+    const float level = master.Value();
+    float aL, aR, bL, bR;
+    if (series.Value() <= 0.0f)
+    {
+        slotA.Process(inL, inR, 0.5f, aL, aR);
+        slotB.Process(inL, inR, 0.5f, bL, bR);
+        outL = (aL * gainsA.left + bL * gainsB.left) * level;
+        outR = (aR * gainsA.right + bR * gainsB.right) * level;
+        return;
+    }
+    slotA.Process(inL, inR, 1.0f, aL, aR);
+    slotB.Process(aL * gainsA.left, aR * gainsA.right, 1.0f, bL, bR);
+    outL = bL * gainsB.left * level;
+    outR = bR * gainsB.right * level;
+}
+
+inline void VexilEngine::Process(float inL, float inR, float& outL, float& outR)
+{
+    // A host sample that is not a number would stay in the feedback lines for good.
+    if (! QueltCore_DSP::IsFiniteSample(inL))
+        inL = 0.0f;
+    if (! QueltCore_DSP::IsFiniteSample(inR))
+        inR = 0.0f;
+
+    if (fresh || masterLevel != seenLevel || routing != seenRouting || masterBypass != bypassed)
+        FollowSettings();
+
+    if (steady && slotA.Params().pan == steadyPanA && slotB.Params().pan == steadyPanB)
+        ProcessSteady(inL, inR, outL, outR);
+    else
+        ProcessMoving(inL, inR, outL, outR);
+}
 
 } // namespace vexildelay
