@@ -35,19 +35,6 @@ void ParameterHandOff::setPlain(int index, float plain) noexcept
         setNormalised(index, parameters[(size_t) index]->convertTo0to1(plain));
 }
 
-float ParameterHandOff::read(int index) const noexcept
-{
-    // The tree computes its raw value from the parameter's in just this way once it hears. (Not
-    // always: until a parameter is first written its raw value is the unsnapped default, which the
-    // engine has always played.)
-    if (pending[(size_t) index].load(std::memory_order_acquire) != 0)
-    {
-        const auto& param = *parameters[(size_t) index];
-        return param.convertFrom0to1(param.getValue());
-    }
-    return rawValues[(size_t) index]->load(std::memory_order_relaxed);
-}
-
 void ParameterHandOff::announce()
 {
     if (! anyPending.exchange(false, std::memory_order_acq_rel))

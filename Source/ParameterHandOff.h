@@ -57,3 +57,17 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE(ParameterHandOff)
 };
+
+// Inline: the processor reads every parameter once a block.
+inline float ParameterHandOff::read(int index) const noexcept
+{
+    // The tree computes its raw value from the parameter's in just this way once it hears. (Not
+    // always: until a parameter is first written its raw value is the unsnapped default, which the
+    // engine has always played.)
+    if (pending[(size_t) index].load(std::memory_order_acquire) != 0)
+    {
+        const auto& param = *parameters[(size_t) index];
+        return param.convertFrom0to1(param.getValue());
+    }
+    return rawValues[(size_t) index]->load(std::memory_order_relaxed);
+}
