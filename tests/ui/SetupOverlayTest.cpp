@@ -417,7 +417,7 @@ TEST(EditorUpdates, SetupButtonShowsTheUpdateBadgeWhileANewerReleaseIsKnown)
 TEST_F(SetupOverlayTest, TheMidiCardStatesTheMapTheProcessorAnswersTo)
 {
     const auto drawn = DrawnText::of(*overlay);
-    const auto card = drawn.fromFirstOccurrenceOf("SPECIFICATION", false, false);
+    const auto card = drawn.fromFirstOccurrenceOf(DrawnText::withoutSpaces("MIDI CC & PC SPECIFICATION"), false, false);
 
     // Five factory presets on PC 0..4, the user presets after them; every controller of the map
     // with what it sets, dry on CC 22 and 23 and not among the four of each slot.
