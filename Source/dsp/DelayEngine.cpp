@@ -659,10 +659,8 @@ void DelayEngine::ProcessWet(float inL, float inR, float& wetL, float& wetR)
 // A mono source ping-ponging goes into the left line only, so its repeats alternate from the left.
 void DelayEngine::FeedWet(float inL, float inR, float& wetL, float& wetR)
 {
-    if (monoSource && pingPong && algo != DualReelio && algo != Multitap)
-        ProcessWet(0.5f * (inL + inR), 0.0f, wetL, wetR);
-    else
-        ProcessWet(inL, inR, wetL, wetR);
+    FeedOneSided(inL, inR);
+    ProcessWet(inL, inR, wetL, wetR);
 }
 
 float DelayEngine::DuckGain(float inL, float inR)
@@ -699,13 +697,9 @@ bool DelayEngine::SettledNow() const
 // filters, the ducking and the wet level.
 VEXIL_ALWAYS_INLINE void DelayEngine::SteadyWet(float inL, float inR, float& outL, float& outR)
 {
-    // As FeedWet feeds it: a mono source ping-ponging goes into the left line only.
+    // Fed as FeedWet feeds the full path; the ducking below hears the input as it came.
     float feedL = inL, feedR = inR;
-    if (monoSource && pingPong && algo != DualReelio && algo != Multitap)
-    {
-        feedL = 0.5f * (inL + inR);
-        feedR = 0.0f;
-    }
+    FeedOneSided(feedL, feedR);
     KeepIdleCurrent(feedL, feedR);
     float wL = 0.0f, wR = 0.0f;
     WithAlgo(algo, [&](auto& a) { a.Process(feedL, feedR, wL, wR); });

@@ -150,6 +150,16 @@ private:
     int LevelRamp() const { return fresh ? 0 : levelRampSamples; }
     void PushOneSided();
     void FeedWet(float inL, float inR, float& wetL, float& wetR);
+    // A mono source ping-ponging goes into the left line only, so its repeats alternate from the
+    // left (the two algorithms that do not cross their repeats take it as it is).
+    void FeedOneSided(float& inL, float& inR) const
+    {
+        if (monoSource && pingPong && algo != DualReelio && algo != Multitap)
+        {
+            inL = 0.5f * (inL + inR);
+            inR = 0.0f;
+        }
+    }
 
     // Calls f on every algorithm instance in index order.
     template <typename F>
