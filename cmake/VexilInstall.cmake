@@ -41,3 +41,8 @@ foreach(size IN LISTS VEXIL_ICON_SIZES)
 endforeach()
 install(FILES "${CMAKE_CURRENT_SOURCE_DIR}/packaging/vexil-delay.1" "${CMAKE_CURRENT_SOURCE_DIR}/packaging/vexil-render.1"
     DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT application)
+
+# Everything the rules above install, so one target builds it (the package builds this one).
+add_custom_target(vexil_installed_parts)
+add_dependencies(vexil_installed_parts
+    VexilDelay_VST3 VexilDelay_LV2 VexilDelayMonoIn_LV2 VexilDelay_Standalone vexil-render)

@@ -1,9 +1,10 @@
 #include "UpdateSettings.h"
 
 #include "InstallerFile.h"
+#include "UpdateBuildSettings.h"
 
 // All three come from the build configuration (VEXIL_UPDATE_BASE_URL, VEXIL_UPDATE_PUBLIC_KEY,
-// VEXIL_UPDATE_AUTO_CHECK).
+// VEXIL_UPDATE_AUTO_CHECK), through the header CMake writes.
 #ifndef VEXIL_UPDATE_BASE_URL
  #error "VEXIL_UPDATE_BASE_URL must be defined by the build"
 #endif

@@ -3,6 +3,7 @@
 #include "BuiltBundles.h"
 #include "LoopbackProxy.h"
 #include "MessagePump.h"
+#include "UpdateBuildSettings.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with the JUCE headers.
 #include <X11/Xlib.h>
