@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "HostedInstance.h"
+#include "PlayImpulse.h"
 #include "presets/PresetFifo.h"
 
 // Loads the built plug-in bundles exactly as a JUCE-based host does and plays them.
@@ -44,37 +45,12 @@ protected:
         return vexiltest::parameterNamed(instance, name);
     }
 
-    // Renders an impulse through the instance; returns the output channels.
     static juce::AudioBuffer<float> playImpulse(juce::AudioPluginInstance& instance, int channels, int length)
     {
-        instance.prepareToPlay(48000.0, 512);
-        juce::AudioBuffer<float> all(channels, length);
-        all.clear();
-        juce::MidiBuffer midi;
-        for (int start = 0; start < length; start += 512)
-        {
-            const int n = std::min(512, length - start);
-            juce::AudioBuffer<float> block(channels, n);
-            block.clear();
-            if (start == 0)
-                for (int ch = 0; ch < channels; ++ch)
-                    block.setSample(ch, 0, 1.0f);
-            instance.processBlock(block, midi);
-            for (int ch = 0; ch < channels; ++ch)
-                all.copyFrom(ch, start, block, ch, 0, n);
-        }
-        instance.releaseResources();
-        return all;
+        return vexiltest::playImpulse(instance, channels, length);
     }
 
-    static int peakIndex(const juce::AudioBuffer<float>& b, int ch)
-    {
-        int best = 0;
-        for (int i = 1; i < b.getNumSamples(); ++i)
-            if (std::abs(b.getSample(ch, i)) > std::abs(b.getSample(ch, best)))
-                best = i;
-        return best;
-    }
+    static int peakIndex(const juce::AudioBuffer<float>& b, int ch) { return vexiltest::peakIndex(b, ch); }
 
     std::unique_ptr<juce::AudioPluginFormat> format;
     std::unique_ptr<juce::PluginDescription> description;
