@@ -42,28 +42,6 @@ bool useChannelLayout(VexilAudioProcessor& processor, int channels)
     return processor.setBusesLayout(layout);
 }
 
-// --preset, then every --set on top of it. Returns an error text.
-juce::String applySettings(VexilAudioProcessor& processor, const RenderOptions& options, juce::StringArray& warnings)
-{
-    if (options.preset.isNotEmpty())
-    {
-        vexildelay::PresetData preset;
-        if (const auto error = findPreset(options.preset, preset); error.isNotEmpty())
-            return error;
-        vexildelay::PresetManager::applyPreset(preset, processor);
-    }
-
-    for (const auto& assignment : options.assignments)
-    {
-        juce::String warning;
-        if (const auto error = applyAssignment(processor, assignment, warning); error.isNotEmpty())
-            return error;
-        if (warning.isNotEmpty())
-            warnings.add(warning);
-    }
-    return {};
-}
-
 // --save-preset: the current settings, named after the file.
 juce::String savePreset(VexilAudioProcessor& processor, const juce::String& path)
 {
@@ -105,6 +83,27 @@ void waitForUserPresets(VexilAudioProcessor& processor, const std::vector<TimedM
                      + " seconds; program changes may not find the user presets");
 }
 } // namespace
+
+juce::String applySettings(VexilAudioProcessor& processor, const RenderOptions& options, juce::StringArray& warnings)
+{
+    if (options.preset.isNotEmpty())
+    {
+        vexildelay::PresetData preset;
+        if (const auto error = findPreset(options.preset, preset); error.isNotEmpty())
+            return error;
+        vexildelay::PresetManager::applyPreset(preset, processor);
+    }
+
+    for (const auto& assignment : options.assignments)
+    {
+        juce::String warning;
+        if (const auto error = applyAssignment(processor, assignment, warning); error.isNotEmpty())
+            return error;
+        if (warning.isNotEmpty())
+            warnings.add(warning);
+    }
+    return {};
+}
 
 RenderReport writePresetOnly(const RenderOptions& options)
 {

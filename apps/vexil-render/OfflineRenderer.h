@@ -25,6 +25,10 @@ struct RenderHooks
     std::function<void(double done, double totalSeconds)> progress;
 };
 
+// Applies --preset, then every --set on top of it, to `processor`. Returns an error text; a value
+// clamped into its range adds a warning.
+juce::String applySettings(VexilAudioProcessor& processor, const RenderOptions& options, juce::StringArray& warnings);
+
 // Reads the input, runs it (plus the tail of silence) through a VexilAudioProcessor block by
 // block, and writes a 32-bit float WAV. The output appears only when everything succeeded.
 // The preset of --save-preset is written once the settings are in place, before any audio.
