@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "BuiltBundles.h"
+#include "ForgivingXErrors.h"
 #include "LoopbackProxy.h"
 #include "MessagePump.h"
 #include "UpdateBuildSettings.h"
-
-// Last: Xlib's macros (None, Bool, Status) would clash with the JUCE headers.
-#include <X11/Xlib.h>
 
 // Opens and closes the plug-in's own editor through JUCE's hosting classes, in a window on the
 // (virtual) screen, the way a host shows it.
@@ -14,19 +12,10 @@ namespace
 {
 using vexiltest::BuiltBundle;
 
-// JUCE installs its forgiving X error handler only in stand-alone applications: in a plug-in, and
-// in a program that hosts one, that is the host's job, and real hosts do it. Without a window
-// manager (as under Xvfb) some window-manager atoms JUCE reads do not exist, and Xlib's default
-// handler would end the whole process at the first such request.
-int ignoreXError(Display*, XErrorEvent*)
-{
-    return 0;
-}
-
 class EditorHostTest : public ::testing::TestWithParam<BuiltBundle>
 {
 protected:
-    static void SetUpTestSuite() { XSetErrorHandler(ignoreXError); }
+    static void SetUpTestSuite() { vexiltest::installForgivingXErrorHandler(); }
 
     void SetUp() override
     {

@@ -25,13 +25,11 @@ inline juce::String installedPath(const char* pathInPackage)
 #define VEXIL_VST3_BUNDLE vexiltest::installedPath(VEXIL_PACKAGE_VST3_DIR "/Vexil Delay.vst3")
 #define VEXIL_LV2_BUNDLE_PARENT vexiltest::installedPath(VEXIL_PACKAGE_LV2_DIR)
 
+#include "ForgivingXErrors.h"
 #include "HostedInstance.h"
 #include "LoopbackProxy.h"
 #include "MessagePump.h"
 #include "PlayImpulse.h"
-
-// Last: Xlib's macros (None, Bool, Status) would clash with the JUCE headers.
-#include <X11/Xlib.h>
 
 namespace vexiltest
 {
@@ -45,17 +43,10 @@ using vexiltest::BuiltBundle;
 const BuiltBundle kInstalledBundles[] = { vexiltest::kBuiltBundles[0], vexiltest::kBuiltBundles[1],
                                           vexiltest::kMonoInLv2Bundle };
 
-// As in tests/host/EditorHostTest.cpp: a program that hosts a plug-in installs the forgiving X
-// error handler a host would, since without a window manager some atoms JUCE reads do not exist.
-int ignoreXError(Display*, XErrorEvent*)
-{
-    return 0;
-}
-
 class InstalledPlugin : public ::testing::TestWithParam<BuiltBundle>
 {
 protected:
-    static void SetUpTestSuite() { XSetErrorHandler(ignoreXError); }
+    static void SetUpTestSuite() { vexiltest::installForgivingXErrorHandler(); }
 
     void SetUp() override
     {

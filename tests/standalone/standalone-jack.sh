@@ -59,13 +59,8 @@ cat >"$home/.config/Vexil Delay.settings" <<'SETTINGS'
 </PROPERTIES>
 SETTINGS
 
-# As in standalone-smoke.sh: the editor's update check goes to a loopback port where nothing answers.
-proxy="http://127.0.0.1:9"
-HOME="$home" XDG_CONFIG_HOME="$home/.config" \
-    https_proxy="$proxy" HTTPS_PROXY="$proxy" http_proxy="$proxy" HTTP_PROXY="$proxy" \
-    all_proxy="$proxy" ALL_PROXY="$proxy" no_proxy="" NO_PROXY="" \
-    "$app" >"$home/app.log" 2>&1 &
-app_pid=$!
+source "$(dirname "$0")/offline-app.sh"
+start_offline_app "$home" "$home/app.log" "$app"
 
 "$probe" "Vexil Delay" 4811 || fail "the application did not play the click through JACK"
 kill -0 "$app_pid" 2>/dev/null || fail "the application exited"

@@ -21,14 +21,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The editor checks for updates as it opens. Through curl's proxy variables that request goes to
-# a loopback port where nothing answers, so nothing the test starts ever leaves the machine.
-proxy="http://127.0.0.1:9"
-HOME="$home" XDG_CONFIG_HOME="$home/.config" \
-    https_proxy="$proxy" HTTPS_PROXY="$proxy" http_proxy="$proxy" HTTP_PROXY="$proxy" \
-    all_proxy="$proxy" ALL_PROXY="$proxy" no_proxy="" NO_PROXY="" \
-    "$app" >"$home/app.log" 2>&1 &
-pid=$!
+# Nothing the test starts ever leaves the machine.
+source "$(dirname "$0")/offline-app.sh"
+start_offline_app "$home" "$home/app.log" "$app"
+pid=$app_pid
 
 fail() {
     echo "FAIL: $*"
