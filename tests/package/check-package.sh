@@ -2,6 +2,7 @@
 # Checks the Debian package (scripts/package.sh) from a scratch root it is unpacked into, as
 # root-less as a user's look at it: dpkg-deb -x, nothing installed on the system.
 #   check-package.sh unpack DEB_FOLDER ROOT         unpack the package built last into ROOT
+#   check-package.sh lintian DEB_FOLDER             lintian finds no error and no warning in it
 #   check-package.sh files ROOT BUILD_DIR           its files are those the install rules install
 #   check-package.sh metadata ROOT                  its desktop entry and metainfo validate
 #   check-package.sh lilv ROOT URI...               lilv finds each LV2 plug-in in ROOT's bundles
@@ -49,6 +50,16 @@ unpack)
         dpkg-deb -f "${debs[0]}" "${field%%:*}" | grep -qxF "${field#*: }" || fail "the package's control has no \"$field\""
     done
     echo "unpacked $(basename "${debs[0]}") into $root"
+    ;;
+
+lintian)
+    folder="$1"
+    debs=("$folder"/vexil-delay_*.deb)
+    [ -f "${debs[0]}" ] || skip_or_fail "no package in $folder"
+    # Its notes (hardening flags JUCE's build leaves out, spelling in JUCE's own strings) are
+    # shown but pass; see the README's package section.
+    lintian --allow-root --fail-on error,warning "${debs[0]}" || fail "lintian reports an error or a warning"
+    echo "lintian: no error, no warning"
     ;;
 
 files)
@@ -125,7 +136,7 @@ standalone)
     ;;
 
 *)
-    echo "usage: $0 unpack|files|metadata|lilv|standalone ..." >&2
+    echo "usage: $0 unpack|lintian|files|metadata|lilv|standalone ..." >&2
     exit 2
     ;;
 esac
