@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Redraws the application icon at every size the desktop is given (Resources/icon/vexil-icon-N.png,
-# installed into share/icons/hicolor) with the icon's own drawing code, Resources/icon/DrawIcon.cpp.
-# Run it after changing the artwork; the test IconFiles.MatchTheDrawingCode says when it is due.
+# installed into share/icons/hicolor; VEXIL_ICON_SIZES in cmake/VexilInstall.cmake) with the icon's
+# own drawing code, Resources/icon/DrawIcon.cpp. Run it after changing the artwork; the test
+# icons.match_their_drawing_code says when it is due.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,8 +10,11 @@ scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build --parallel "$(nproc 2>/dev/null || echo 2)" --target vexil-icon
 
+sizes=$(sed -n 's/^set(VEXIL_ICON_SIZES \(.*\))$/\1/p' cmake/VexilInstall.cmake)
+[ -n "$sizes" ] || { echo "make-icons.sh: no VEXIL_ICON_SIZES in cmake/VexilInstall.cmake" >&2; exit 1; }
+export sizes
 draw() {
-    for size in 16 24 32 48 64 128 256 512; do
+    for size in $sizes; do
         build/Resources/icon/vexil-icon "Resources/icon/vexil-icon-$size.png" "$size"
     done
 }
