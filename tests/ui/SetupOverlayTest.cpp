@@ -376,7 +376,7 @@ TEST(EditorUpdates, SetupButtonOpensTheOverlayOverTheWholeEditor)
     auto processor = makeProcessor();
     VexilAudioProcessorEditor editor(*processor, processor->apvts);
     auto& overlay = child<SetupOverlay>(editor, "setupOverlay");
-    EXPECT_EQ(overlay.getBounds(), editor.getLocalBounds());
+    EXPECT_EQ(editor.getLocalArea(&overlay, overlay.getLocalBounds()), editor.getLocalBounds());
 
     child<juce::Button>(editor, "setup").triggerClick();
     dispatchPendingMessages();
@@ -394,7 +394,7 @@ TEST(EditorUpdates, SetupButtonOpensTheOverlayOverTheWholeEditor)
     }
 
     editor.setSize(1770, 1140);
-    EXPECT_EQ(overlay.getBounds(), editor.getLocalBounds());
+    EXPECT_EQ(editor.getLocalArea(&overlay, overlay.getLocalBounds()), editor.getLocalBounds());
 }
 
 TEST(EditorUpdates, SetupButtonShowsTheUpdateBadgeWhileANewerReleaseIsKnown)
