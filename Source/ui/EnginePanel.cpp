@@ -220,10 +220,25 @@ void EnginePanel::updateOctaveState()
 {
     const bool on = octaveSwitch.getToggleState();
     octaveSwitch.setButtonText(on ? "On" : "Off");
+    updateRecededControls();
+}
 
-    // Off, the section stays operable but recedes.
-    for (auto* knob : { &octaveLevelKnob, &octaveFeedbackKnob, &octaveDryKnob })
-        knob->setReceded(! on, panelTone);
+void EnginePanel::updateRecededControls()
+{
+    // A switched-off slot, and an octave section switched off, stay operable but recede.
+    const bool slotOn = footswitch.getToggleState();
+    const bool octaveOn = octaveSwitch.getToggleState();
+    for (auto* c : getChildren())
+    {
+        if (c == &footswitch)
+            continue;
+        const bool octaveKnob = c == &octaveLevelKnob || c == &octaveFeedbackKnob || c == &octaveDryKnob;
+        const bool receded = ! slotOn || (octaveKnob && ! octaveOn);
+        if (auto* knob = dynamic_cast<LabeledKnob*>(c))
+            knob->setReceded(receded, panelTone);
+        else
+            c->setAlpha(receded ? 0.4f : 1.0f);
+    }
 }
 
 void EnginePanel::comboBoxChanged(juce::ComboBox* box)
@@ -239,6 +254,8 @@ void EnginePanel::buttonClicked(juce::Button* b)
 {
     if (b == &octaveSwitch)
         updateOctaveState();
+    else if (b == &footswitch)
+        updateRecededControls();
     repaint();
     if (onChange)
         onChange();

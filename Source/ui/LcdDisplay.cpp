@@ -121,11 +121,24 @@ void LcdDisplay::paint(juce::Graphics& g)
     g.setFont(CorvaneFonts::mono(9.0f));
     g.setColour(C::textMute);
     drawTracked(g, "VEXIL DUAL DELAY", title, 1.8f, juce::Justification::left);
-    g.setColour(C::ok);
-    g.fillEllipse(juce::Rectangle<float>(6.0f, 6.0f).withCentre({ x0 + cw - 34.0f, title.getY() + 6.0f }));
-    g.setColour(C::textMute);
-    drawTracked(g, state.masterBypass ? "BYPASS" : "LIVE", title.withTrimmedLeft(juce::jmax(0.0f, cw - 28.0f)), 1.5f,
-                juce::Justification::left);
+    if (! state.masterBypass && ! state.slotOnA && ! state.slotOnB)
+    {
+        // Nothing plays but the dry signal: an unlit dot before the words, right-aligned.
+        const juce::String text("SLOTS OFF");
+        const float width = trackedWidth(g.getCurrentFont(), text, 1.5f);
+        g.setColour(C::warn);
+        drawTracked(g, text, title, 1.5f, juce::Justification::right);
+        g.setColour(C::textMute);
+        g.drawEllipse(juce::Rectangle<float>(6.0f, 6.0f).withCentre({ x0 + cw - width - 8.0f, title.getY() + 6.0f }), 1.0f);
+    }
+    else
+    {
+        g.setColour(C::ok);
+        g.fillEllipse(juce::Rectangle<float>(6.0f, 6.0f).withCentre({ x0 + cw - 34.0f, title.getY() + 6.0f }));
+        g.setColour(C::textMute);
+        drawTracked(g, state.masterBypass ? "BYPASS" : "LIVE", title.withTrimmedLeft(juce::jmax(0.0f, cw - 28.0f)), 1.5f,
+                    juce::Justification::left);
+    }
 
     // Preset number badge, outlined instead of lit while the settings differ from the preset.
     take(6.0f);

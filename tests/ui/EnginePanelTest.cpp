@@ -270,3 +270,35 @@ TEST_F(EnginePanelTest, FootswitchCaptionSaysWhetherTheSlotIsActive)
     setPlain(*processor, "b_enable", 1.0f);
     EXPECT_TRUE(DrawnText::of(child<juce::Button>(panelB, "enable")).endsWith("DELAYBACTIVE"));
 }
+
+TEST_F(EnginePanelTest, ASwitchedOffSlotsControlsRecede)
+{
+    // Drawn over its controls, not under them: a knob's lit arc and the algorithm box's text fade.
+    const auto arcPixel = [this] {
+        auto& k = knob("feedback");
+        const auto image = snapshot(panel);
+        // The value arc's start at seven-thirty, inside the dial.
+        const auto dial = panel.getLocalArea(&k.slider, k.slider.getLocalBounds());
+        return image.getPixelAt(dial.getX() + dial.getWidth() / 5, dial.getBottom() - dial.getHeight() / 5);
+    };
+    const auto on = arcPixel();
+    setPlain(*processor, "a_enable", 0.0f);
+    const auto off = arcPixel();
+    EXPECT_LT(off.getBrightness(), on.getBrightness() * 0.7f) << on.toDisplayString(false) << " " << off.toDisplayString(false);
+
+    for (const char* id : { "feedback", "tone", "dry", "wet", "mod_rate", "mod_depth", "oct_level" })
+    {
+        EXPECT_FLOAT_EQ(knob(id).slider.getAlpha(), 0.4f) << id;
+        EXPECT_EQ(CorvaneLookAndFeel::toneOf(knob(id).slider), 3) << id;
+    }
+    for (const char* id : { "algo", "subdiv", "sync", "oct_enable", "oct_mode", "pingpong", "reverse" })
+        EXPECT_FLOAT_EQ(panel.findChildWithID(id)->getAlpha(), 0.4f) << id;
+    EXPECT_FLOAT_EQ(panel.findChildWithID("enable")->getAlpha(), 1.0f) << "the footswitch turns it back on";
+
+    // Back on: lit again, except the octave knobs while the octave is off.
+    setPlain(*processor, "a_enable", 1.0f);
+    EXPECT_EQ(arcPixel(), on);
+    EXPECT_FLOAT_EQ(knob("feedback").slider.getAlpha(), 1.0f);
+    EXPECT_FLOAT_EQ(panel.findChildWithID("algo")->getAlpha(), 1.0f);
+    EXPECT_FLOAT_EQ(knob("oct_level").slider.getAlpha(), 0.4f);
+}

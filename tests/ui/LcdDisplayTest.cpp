@@ -131,3 +131,33 @@ TEST_F(LcdPainting, ASyncedSlotNamesTheHostTempoOrSaysThatNoneIsComing)
         EXPECT_TRUE(drawn.contains(c.cellB)) << drawn;
     }
 }
+
+TEST_F(LcdPainting, TheTitleRowSaysWhenNothingIsLive)
+{
+    struct Case
+    {
+        bool slotOnA, slotOnB, masterBypass;
+        const char* says;
+        const char* never;
+    };
+    const Case cases[] = {
+        { true, true, false, "LIVE", "SLOTSOFF" },
+        { false, true, false, "LIVE", "SLOTSOFF" },
+        { true, false, false, "LIVE", "SLOTSOFF" },
+        { false, false, false, "SLOTSOFF", "LIVE" },
+        { false, false, true, "BYPASS", "SLOTSOFF" },
+    };
+    for (const auto& c : cases)
+    {
+        lcd.state.slotOnA = c.slotOnA;
+        lcd.state.slotOnB = c.slotOnB;
+        lcd.state.masterBypass = c.masterBypass;
+        const auto drawn = DrawnText::of(lcd);
+        EXPECT_TRUE(drawn.contains(juce::String("DELAY") + c.says)) << drawn;
+        EXPECT_FALSE(drawn.contains(c.never)) << drawn;
+        // No green status dot when nothing is live (the dot's centre, left of the words).
+        const bool live = c.slotOnA || c.slotOnB || c.masterBypass;
+        const auto dot = snapshot(lcd).getPixelAt(16 + 248 - 34, 16);
+        EXPECT_EQ(dot.getGreen() > 150 && dot.getRed() < 150, live) << c.says << " " << dot.toDisplayString(false);
+    }
+}
