@@ -2,6 +2,7 @@
 
 #include "CorvaneColours.h"
 #include "CorvaneFonts.h"
+#include "FittedText.h"
 #include "Tone.h"
 
 namespace
@@ -180,6 +181,23 @@ void CorvaneLookAndFeel::positionComboBoxText(juce::ComboBox& box, juce::Label& 
 juce::Font CorvaneLookAndFeel::getLabelFont(juce::Label& label)
 {
     return label.getFont();
+}
+
+void CorvaneLookAndFeel::drawLabel(juce::Graphics& g, juce::Label& label)
+{
+    if (dynamic_cast<juce::ComboBox*>(label.getParentComponent()) == nullptr || label.isBeingEdited())
+    {
+        juce::LookAndFeel_V4::drawLabel(g, label);
+        return;
+    }
+
+    g.fillAll(label.findColour(juce::Label::backgroundColourId));
+    const auto font = getLabelFont(label);
+    const auto area = getLabelBorderSize(label).subtractedFrom(label.getLocalBounds());
+    g.setFont(font);
+    g.setColour(label.findColour(juce::Label::textColourId).withMultipliedAlpha(label.isEnabled() ? 1.0f : 0.5f));
+    g.drawText(FittedText::shortened(label.getText(), (float) area.getWidth(), font), area,
+               label.getJustificationType(), false);
 }
 
 void CorvaneLookAndFeel::drawLinearSlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,

@@ -27,6 +27,8 @@ public:
     void positionComboBoxText(juce::ComboBox&, juce::Label&) override;
 
     juce::Font getLabelFont(juce::Label&) override;
+    // A combo box's text keeps to one line at its full size, ending in "…" when too long.
+    void drawLabel(juce::Graphics&, juce::Label&) override;
 
     void drawLinearSlider(juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
                           float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
