@@ -35,6 +35,7 @@ public:
     static constexpr const char* checkButtonId = "checkButton";
     static constexpr const char* updateNowButtonId = "updateNowButton";
     static constexpr const char* statusLabelId = "statusLabel";
+    static constexpr const char* versionLabelId = "versionLabel";
     static constexpr const char* releaseInfoId = "releaseInfo";
 
     // Where to get a newer release and what it brings, in the overlay's language: shown instead
@@ -54,7 +55,8 @@ private:
     juce::TextButton closeButton;
     juce::TextButton checkButton;
     juce::TextButton updateNowButton;
-    juce::Label statusLabel;
+    juce::Label versionLabel;   // always shown, whatever the status says
+    juce::Label statusLabel;    // wraps onto a second line rather than squeezing its letters
     juce::TextEditor releaseInfo;   // read-only, so the address can be selected and copied
 
     // Declared after the controls, so they are released first.
