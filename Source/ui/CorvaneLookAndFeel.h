@@ -37,4 +37,8 @@ public:
 
     // The component's "tone" property; components without one read as Tone::engineA.
     static int toneOf(const juce::Component&);
+
+    // The keyboard focus ring: a light gold line with a soft gold glow around `area`, drawn by
+    // every focusable control over its own outline.
+    static void drawFocusRing(juce::Graphics&, juce::Rectangle<float> area, float cornerRadius);
 };

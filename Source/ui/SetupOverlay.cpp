@@ -35,6 +35,7 @@ const char* const midiMapRows[][2] = {
 
 SetupOverlay::SetupOverlay(juce::AudioProcessorValueTreeState& state)
 {
+    setWantsKeyboardFocus(true);
     spilloverSwitch.setComponentID(spilloverSwitchId);
     fadeInSlider.setComponentID(fadeInSliderId);
     tailSlider.setComponentID(tailSliderId);
@@ -231,6 +232,14 @@ void SetupOverlay::mouseDown(const juce::MouseEvent& e)
     // The overlay covers the whole editor, so any click on the dimmed area closes it.
     if (! card.contains(e.getPosition()))
         setVisible(false);
+}
+
+bool SetupOverlay::keyPressed(const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return false;
+    setVisible(false);
+    return true;
 }
 
 void SetupOverlay::updateCheckStarted()

@@ -8,8 +8,8 @@
 #include "update/VexilUpdateChecker.h"
 
 // The "GLOBAL SETUP & MIDI" card the editor lays over itself: spillover and its two times, the
-// MIDI input channel, the update check with its status line, and the MIDI reference table.
-// Hidden until the editor shows it; hides itself on "Close setup" or a click outside the card.
+// MIDI input channel, the version with the update check and its status, and the MIDI reference table.
+// Hidden until the editor shows it; hides itself on "Close setup", Escape or a click outside the card.
 class SetupOverlay : public juce::Component,
                      public corvane::updater::VexilUpdateChecker::Listener
 {
@@ -20,6 +20,8 @@ public:
     void paint(juce::Graphics&) override;
     void resized() override;
     void mouseDown(const juce::MouseEvent&) override;
+    // Escape closes the overlay, from wherever inside it the focus is.
+    bool keyPressed(const juce::KeyPress&) override;
 
     void updateCheckStarted() override;
     void updateCheckFinished(const corvane::updater::UpdateInfo& info) override;

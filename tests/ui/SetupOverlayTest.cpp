@@ -473,3 +473,12 @@ TEST_F(SetupOverlayTest, AFailedCheckKeepsTheVersionInSightAndItsReasonWrapsUnsq
     EXPECT_EQ(DrawnText::of(statusLine), DrawnText::withoutSpaces(reason));
     EXPECT_EQ(textLines(statusLine), 2);
 }
+
+TEST_F(SetupOverlayTest, EscapeClosesTheOverlayOtherKeysPassOn)
+{
+    overlay->setVisible(true);
+    EXPECT_FALSE(overlay->keyPressed(juce::KeyPress('a')));
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_TRUE(overlay->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_FALSE(overlay->isVisible());
+}
