@@ -14,7 +14,7 @@ namespace vexildelay
 {
 
 // Every preset a MIDI program change can recall, ready for the audio thread: the factory
-// presets first, then the user's ".vexil" files in folder-listing order. Listing the folder,
+// presets first, then the user's ".vexil" files in PresetFolder's order (by name). Listing the folder,
 // reading and parsing happen on the library's own thread (at once when it starts, when asked,
 // and every two seconds), so that a recall inside the audio callback only copies numbers: no
 // file access, no allocation, no lock. Nobody else ever waits on the folder unless it asks to

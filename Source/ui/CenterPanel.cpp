@@ -196,6 +196,9 @@ void CenterPanel::refreshLcd()
     lcdState.presetName = id >= 1 && id <= (int) presets.size() ? presets[(size_t) id - 1].name
                           : userFile.isNotEmpty()                ? presetName(userFile)
                                                                  : presetBox.getText();
+    // The full name, where the list and the screen end a long one in "…".
+    presetBox.setTooltip(lcdState.presetName);
+    lcd.setTooltip(lcdState.presetName);
     // A slot synced to a tempo the host reports takes its time from it: its knob recedes. Without
     // a tempo the knob's time plays, and the knob stays lit.
     timeAKnob.setReceded(lcdState.syncA && lcdState.hostTempo > 0.0f, Tone::engineA);

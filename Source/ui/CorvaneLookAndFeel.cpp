@@ -2,6 +2,7 @@
 
 #include "CorvaneColours.h"
 #include "CorvaneFonts.h"
+#include "FittedText.h"
 #include "Tone.h"
 
 namespace
@@ -58,6 +59,14 @@ int CorvaneLookAndFeel::toneOf(const juce::Component& c)
     return (int) c.getProperties().getWithDefault("tone", 0);
 }
 
+void CorvaneLookAndFeel::drawFocusRing(juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius)
+{
+    g.setColour(C::gold.withAlpha(0.35f));
+    g.drawRoundedRectangle(area, cornerRadius, 3.0f);
+    g.setColour(C::goldLight);
+    g.drawRoundedRectangle(area, cornerRadius, 1.5f);
+}
+
 void CorvaneLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour&,
                                               bool highlighted, bool down)
 {
@@ -83,6 +92,8 @@ void CorvaneLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& b
 
     g.setColour(outline);
     g.drawRoundedRectangle(r, 2.0f, 1.0f);
+    if (button.hasKeyboardFocus(false))
+        drawFocusRing(g, r.reduced(1.0f), 2.0f);
 }
 
 juce::Font CorvaneLookAndFeel::getTextButtonFont(juce::TextButton&, int)
@@ -105,6 +116,8 @@ void CorvaneLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButton&
 
     g.setColour(on ? c : (highlighted ? C::gold : dimGold()));
     g.drawRoundedRectangle(r, 2.0f, 1.0f);
+    if (toggle.hasKeyboardFocus(false))
+        drawFocusRing(g, r.reduced(1.0f), 2.0f);
 
     const juce::Rectangle<float> track(r.getX() + 8.0f, r.getCentreY() - 7.0f, 26.0f, 14.0f);
     g.setColour(on ? c.withAlpha(0.25f) : C::lineNavy);
@@ -146,6 +159,8 @@ void CorvaneLookAndFeel::drawComboBox(juce::Graphics& g, int width, int height, 
     g.fillRoundedRectangle(r, 2.0f);
     g.setColour(box.isMouseOver(true) || box.isPopupActive() ? C::gold : dimGold());
     g.drawRoundedRectangle(r, 2.0f, 1.0f);
+    if (box.hasKeyboardFocus(true))
+        drawFocusRing(g, r.reduced(1.0f), 2.0f);
 
     const float x0 = (float) width - (width < 65 ? 10.0f : 14.0f);
     const float cy = (float) height / 2.0f;
@@ -180,6 +195,23 @@ void CorvaneLookAndFeel::positionComboBoxText(juce::ComboBox& box, juce::Label& 
 juce::Font CorvaneLookAndFeel::getLabelFont(juce::Label& label)
 {
     return label.getFont();
+}
+
+void CorvaneLookAndFeel::drawLabel(juce::Graphics& g, juce::Label& label)
+{
+    if (dynamic_cast<juce::ComboBox*>(label.getParentComponent()) == nullptr || label.isBeingEdited())
+    {
+        juce::LookAndFeel_V4::drawLabel(g, label);
+        return;
+    }
+
+    g.fillAll(label.findColour(juce::Label::backgroundColourId));
+    const auto font = getLabelFont(label);
+    const auto area = getLabelBorderSize(label).subtractedFrom(label.getLocalBounds());
+    g.setFont(font);
+    g.setColour(label.findColour(juce::Label::textColourId).withMultipliedAlpha(label.isEnabled() ? 1.0f : 0.5f));
+    g.drawText(FittedText::shortened(label.getText(), (float) area.getWidth(), font), area,
+               label.getJustificationType(), false);
 }
 
 void CorvaneLookAndFeel::drawLinearSlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
@@ -234,6 +266,12 @@ void CorvaneLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int w
     g.fillEllipse(body);
     g.setColour(juce::Colours::black);
     g.drawEllipse(body, 1.0f);
+
+    if (slider.hasKeyboardFocus(false))
+    {
+        const float ring = radius + 3.0f;
+        drawFocusRing(g, juce::Rectangle<float>(2.0f * ring, 2.0f * ring).withCentre(centre), ring);
+    }
 
     const float s = std::sin(angle), co = std::cos(angle);
     g.setColour(c);

@@ -27,6 +27,8 @@ public:
     void positionComboBoxText(juce::ComboBox&, juce::Label&) override;
 
     juce::Font getLabelFont(juce::Label&) override;
+    // A combo box's text keeps to one line at its full size, ending in "…" when too long.
+    void drawLabel(juce::Graphics&, juce::Label&) override;
 
     void drawLinearSlider(juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
                           float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
@@ -35,4 +37,8 @@ public:
 
     // The component's "tone" property; components without one read as Tone::engineA.
     static int toneOf(const juce::Component&);
+
+    // The keyboard focus ring: a light gold line with a soft gold glow around `area`, drawn by
+    // every focusable control over its own outline.
+    static void drawFocusRing(juce::Graphics&, juce::Rectangle<float> area, float cornerRadius);
 };

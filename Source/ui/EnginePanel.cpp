@@ -1,6 +1,7 @@
 #include "EnginePanel.h"
 
 #include <array>
+#include <cmath>
 
 #include "CorvaneColours.h"
 #include "CorvaneFonts.h"
@@ -11,6 +12,13 @@
 
 namespace
 {
+juce::Font titleFont()
+{
+    return CorvaneFonts::sans(11.5f, true);
+}
+constexpr float kTitleTracking = 1.6f;
+constexpr int kTitleGap = 6;   // between the title and the algorithm box
+
 // Algorithm numbers as the engine knows them.
 enum Algo
 {
@@ -212,10 +220,25 @@ void EnginePanel::updateOctaveState()
 {
     const bool on = octaveSwitch.getToggleState();
     octaveSwitch.setButtonText(on ? "On" : "Off");
+    updateRecededControls();
+}
 
-    // Off, the section stays operable but recedes.
-    for (auto* knob : { &octaveLevelKnob, &octaveFeedbackKnob, &octaveDryKnob })
-        knob->setReceded(! on, panelTone);
+void EnginePanel::updateRecededControls()
+{
+    // A switched-off slot, and an octave section switched off, stay operable but recede.
+    const bool slotOn = footswitch.getToggleState();
+    const bool octaveOn = octaveSwitch.getToggleState();
+    for (auto* c : getChildren())
+    {
+        if (c == &footswitch)
+            continue;
+        const bool octaveKnob = c == &octaveLevelKnob || c == &octaveFeedbackKnob || c == &octaveDryKnob;
+        const bool receded = ! slotOn || (octaveKnob && ! octaveOn);
+        if (auto* knob = dynamic_cast<LabeledKnob*>(c))
+            knob->setReceded(receded, panelTone);
+        else
+            c->setAlpha(receded ? 0.4f : 1.0f);
+    }
 }
 
 void EnginePanel::comboBoxChanged(juce::ComboBox* box)
@@ -231,6 +254,8 @@ void EnginePanel::buttonClicked(juce::Button* b)
 {
     if (b == &octaveSwitch)
         updateOctaveState();
+    else if (b == &footswitch)
+        updateRecededControls();
     repaint();
     if (onChange)
         onChange();
@@ -242,7 +267,9 @@ void EnginePanel::resized()
     const int width = r.getWidth();
 
     auto header = r.removeFromTop(30);
-    header.removeFromLeft(26);   // the slot badge
+    header.removeFromLeft(26 + 8);   // the slot badge
+    const int titleWidth = (int) std::ceil(trackedWidth(titleFont(), footswitch.label, kTitleTracking));
+    titleArea = header.withWidth(juce::jmin(titleWidth, header.getWidth()));
     // The selectors sit right: algorithm, the sync switch, then the subdivision box (or both
     // heads' boxes), which sync turns into note values. In a narrow panel the algorithm box gives
     // up width rather than cover the badge.
@@ -258,12 +285,13 @@ void EnginePanel::resized()
     header.removeFromRight(gap);
     syncSwitch.setBounds(header.removeFromRight(SyncSwitch::preferredWidth));
     header.removeFromRight(gap);
-    algoBox.setBounds(header.removeFromRight(juce::jmin(dual ? 100 : 140, header.getWidth())));
+    header.removeFromLeft(titleArea.getWidth() + kTitleGap);
+    algoBox.setBounds(header.removeFromRight(juce::jmin(dual ? 100 : 140, juce::jmax(0, header.getWidth()))));
 
     footswitch.setBounds(r.removeFromBottom(100).withSizeKeepingCentre(180, 100));
 
     r.removeFromBottom(8);
-    auto octaveKnobs = r.removeFromBottom(68);
+    auto octaveKnobs = r.removeFromBottom(72);
     octaveLevelKnob.setBounds(octaveKnobs.removeFromLeft(width / 3));
     octaveFeedbackKnob.setBounds(octaveKnobs.removeFromLeft(width / 3));
     octaveDryKnob.setBounds(octaveKnobs);
@@ -327,14 +355,14 @@ void EnginePanel::layOutKnobGrid(juce::Rectangle<int> r, int algo)
 
     if (algo == granular)
     {
-        const auto rows = takeRows(310, 10, 72, 8);
+        const auto rows = takeRows(312, 10, 72, 8);
         placeRow(rows[0], quarter, { &feedbackKnob, &toneKnob, &wetKnob, &dryKnob });
         placeRow(rows[1], quarter, { &modRateKnob, &modDepthKnob, &pitchKnob, &densityKnob });
         placeRow(rows[2], half, { &lowCutKnob, &highCutKnob });
 
         // The fourth row shares its width between the pan knob and the two switches.
         r.removeFromTop(8);
-        const auto row = r.removeFromTop(70);
+        const auto row = r.removeFromTop(72);
         panKnob.setBounds(x, row.getY(), third, row.getHeight());
         const int toggleX = x + third + 12;
         const int toggleW = juce::jmax(0, (w - third - 12 - 8) / 2);
@@ -382,17 +410,16 @@ void EnginePanel::paint(juce::Graphics& g)
     g.setFont(CorvaneFonts::display(19.0f));
     g.drawText(footswitch.label.getLastCharacters(1), badge, juce::Justification::centred, false);
 
-    const auto title = bounds.reduced(18, 14).removeFromTop(30).withTrimmedLeft(26 + 8);
     g.setColour(c);
-    g.setFont(CorvaneFonts::sans(11.5f, true));
-    drawTracked(g, footswitch.label, title.toFloat(), 1.6f, juce::Justification::centredLeft);
+    g.setFont(titleFont());
+    drawTracked(g, footswitch.label, titleArea.toFloat(), kTitleTracking, juce::Justification::centredLeft);
 
     g.setColour(CorvaneColours::hairline);
     g.fillRect(bounds.getX() + 18, bounds.getY() + 56, bounds.getWidth() - 36, 1);
 
     PanelBackground::groupHead(g, "Octave / Shimmer", octaveHeadArea);
 
-    // A bypassed slot dims everything above the footswitch.
+    // A bypassed slot veils its badge and title; its controls recede on their own.
     if (! footswitch.getToggleState())
     {
         g.setColour(CorvaneColours::ink3.withAlpha(0.45f));

@@ -38,10 +38,16 @@ public:
     bool isOctaveOn() const { return octaveSwitch.getToggleState(); }
     bool isSynced() const { return syncSwitch.getToggleState(); }
 
+    // Where the panel writes its title ("DELAY A") and the octave section's heading; no control
+    // covers them.
+    juce::Rectangle<int> getTitleArea() const { return titleArea; }
+    juce::Rectangle<int> getOctaveHeadArea() const { return octaveHeadArea; }
+
 private:
     using ComboAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
+    void updateRecededControls();
     int currentAlgorithm() const;
     void layOutKnobGrid(juce::Rectangle<int> area, int algo);
     juce::String parameterId(const juce::String& suffix) const;
@@ -59,7 +65,7 @@ private:
     juce::ToggleButton octaveSwitch;
     LabeledKnob octaveLevelKnob, octaveFeedbackKnob, octaveDryKnob;
     Footswitch footswitch;
-    juce::Rectangle<int> octaveHeadArea;
+    juce::Rectangle<int> titleArea, octaveHeadArea;
 
     // Released before the controls they drive.
     std::unique_ptr<ComboAttachment> algoAttachment, subdivAttachment, subdivBAttachment, octaveModeAttachment;

@@ -2,6 +2,7 @@
 
 #include "CorvaneColours.h"
 #include "CorvaneFonts.h"
+#include "CorvaneLookAndFeel.h"
 #include "TrackedText.h"
 
 Footswitch::Footswitch(const juce::String& labelText, Tone t)
@@ -44,6 +45,8 @@ void Footswitch::paintButton(juce::Graphics& g, bool, bool down)
     g.fillEllipse(cap);
     g.setColour(juce::Colour(0xff0a1017));
     g.drawEllipse(cap.reduced(1.0f), 2.0f);
+    if (hasKeyboardFocus(false))
+        CorvaneLookAndFeel::drawFocusRing(g, cap.expanded(4.0f), cap.getWidth() / 2.0f + 4.0f);
 
     g.setFont(CorvaneFonts::sans(10.0f, true));
     g.setColour(on ? c : CorvaneColours::textMute);

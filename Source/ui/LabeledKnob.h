@@ -5,10 +5,14 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "KnobSlider.h"
 #include "Tone.h"
 
-// A rotary knob with its caption above and its formatted value below.
-class LabeledKnob : public juce::Component
+// A rotary knob with its caption above and its formatted value below. A double-click on the value
+// (or Return on the focused dial) opens it for typing: the text is read by the parameter's own
+// text-to-value rules, and text that is no number is refused.
+class LabeledKnob : public juce::Component,
+                    private juce::Timer
 {
 public:
     using Formatter = std::function<juce::String(float)>;
@@ -26,9 +30,18 @@ public:
     // value) and shows the attached value straight away.
     void attachTo(juce::AudioProcessorValueTreeState& apvts, const juce::String& parameterId);
 
+    // Opens the value for typing, showing the parameter's own text of it.
+    void showValueEditor();
+    // What a typed text does: sets the parameter by its text-to-value rules, or, for text that
+    // is no number, changes nothing and says so in the read-out for a moment. True when taken.
+    bool applyTypedValue(const juce::String& text);
+
     void resized() override;
 
-    juce::Slider slider;
+    // The read-out while typed text is refused.
+    static constexpr const char* refusalText = "not a number";
+
+    KnobSlider slider;
     juce::Label caption;
     juce::Label valueLabel;
     Formatter formatter;
@@ -37,6 +50,9 @@ public:
 
 private:
     void refreshValueLabel();
+    void timerCallback() override;
+
+    juce::RangedAudioParameter* parameter = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LabeledKnob)
 };

@@ -2,6 +2,7 @@
 
 #include "CorvaneColours.h"
 #include "CorvaneFonts.h"
+#include "FittedText.h"
 #include "Fmt.h"
 #include "TrackedText.h"
 
@@ -45,7 +46,7 @@ void drawSlotCell(juce::Graphics& g, juce::Rectangle<float> r, const SlotView& s
                    tagLine.withTrimmedLeft(24.0f), juce::Justification::right, true);
     }
 
-    g.setFont(CorvaneFonts::sans(12.0f, true));
+    g.setFont(LcdDisplay::slotNameFont());
     g.setColour(slot.on ? slot.colour : C::textDim.withAlpha(0.45f));
     g.drawText(slot.name, inner.removeFromTop(juce::jmin(15.0f, inner.getHeight())), juce::Justification::left, true);
 
@@ -94,7 +95,15 @@ void drawWire(juce::Graphics& g, float x, float cy)
 
 LcdDisplay::LcdDisplay()
 {
-    setInterceptsMouseClicks(false, false);
+    // It answers no click, but takes the mouse so that its tooltip shows.
+    setInterceptsMouseClicks(true, false);
+}
+
+juce::Font LcdDisplay::slotNameFont()
+{
+    // The monospaced face: its i's dot stays clear of the stem at every zoom, which the sans
+    // face's at this size does not.
+    return CorvaneFonts::mono(12.0f).boldened();
 }
 
 juce::String LcdDisplay::flowBlockText(const juce::String& algorithmName)
@@ -121,11 +130,24 @@ void LcdDisplay::paint(juce::Graphics& g)
     g.setFont(CorvaneFonts::mono(9.0f));
     g.setColour(C::textMute);
     drawTracked(g, "VEXIL DUAL DELAY", title, 1.8f, juce::Justification::left);
-    g.setColour(C::ok);
-    g.fillEllipse(juce::Rectangle<float>(6.0f, 6.0f).withCentre({ x0 + cw - 34.0f, title.getY() + 6.0f }));
-    g.setColour(C::textMute);
-    drawTracked(g, state.masterBypass ? "BYPASS" : "LIVE", title.withTrimmedLeft(juce::jmax(0.0f, cw - 28.0f)), 1.5f,
-                juce::Justification::left);
+    if (! state.masterBypass && ! state.slotOnA && ! state.slotOnB)
+    {
+        // Nothing plays but the dry signal: an unlit dot before the words, right-aligned.
+        const juce::String text("SLOTS OFF");
+        const float width = trackedWidth(g.getCurrentFont(), text, 1.5f);
+        g.setColour(C::warn);
+        drawTracked(g, text, title, 1.5f, juce::Justification::right);
+        g.setColour(C::textMute);
+        g.drawEllipse(juce::Rectangle<float>(6.0f, 6.0f).withCentre({ x0 + cw - width - 8.0f, title.getY() + 6.0f }), 1.0f);
+    }
+    else
+    {
+        g.setColour(C::ok);
+        g.fillEllipse(juce::Rectangle<float>(6.0f, 6.0f).withCentre({ x0 + cw - 34.0f, title.getY() + 6.0f }));
+        g.setColour(C::textMute);
+        drawTracked(g, state.masterBypass ? "BYPASS" : "LIVE", title.withTrimmedLeft(juce::jmax(0.0f, cw - 28.0f)), 1.5f,
+                    juce::Justification::left);
+    }
 
     // Preset number badge, outlined instead of lit while the settings differ from the preset.
     take(6.0f);
@@ -144,9 +166,14 @@ void LcdDisplay::paint(juce::Graphics& g)
         g.setColour(C::lcd);
     }
     g.drawText(state.presetNumber, badge, juce::Justification::centred, true);
-    g.setFont(CorvaneFonts::sans(14.0f, true));
+    const auto nameFont = CorvaneFonts::sans(14.0f, true);
+    g.setFont(nameFont);
     g.setColour(C::lcdText);
-    drawTracked(g, state.presetName, presetRow.withTrimmedLeft(8.0f), 1.4f, juce::Justification::left);
+    const auto nameArea = presetRow.withTrimmedLeft(8.0f);
+    const auto name = FittedText::shortened(state.presetName, nameArea.getWidth(), [&nameFont](const juce::String& s) {
+        return trackedWidth(nameFont, s, 1.4f);
+    });
+    drawTracked(g, name, nameArea, 1.4f, juce::Justification::left);
 
     const SlotView slotA { "[A]", state.algoNameA, state.slotOnA, state.octaveOnA, C::engA, state.syncA, state.hostTempo };
     const SlotView slotB { "[B]", state.algoNameB, state.slotOnB, state.octaveOnB, C::engB, state.syncB, state.hostTempo };

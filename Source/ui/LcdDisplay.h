@@ -3,8 +3,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The status screen of the centre panel. A passive painter of `state`: whoever owns it fills the
-// record and repaints.
-class LcdDisplay : public juce::Component
+// record and repaints. Its tooltip, which the owner sets, can tell what the screen has to cut short.
+class LcdDisplay : public juce::Component,
+                   public juce::SettableTooltipClient
 {
 public:
     struct State
@@ -29,6 +30,9 @@ public:
     LcdDisplay();
 
     void paint(juce::Graphics&) override;
+
+    // The face of the slot cells' algorithm names, which keep their letters' case.
+    static juce::Font slotNameFont();
 
     // The text a signal-flow block shows for an algorithm name: upper case, with the one name too
     // long for a block shortened.

@@ -65,9 +65,20 @@ void PresetActions::save()
         chooseSaveAs();
 }
 
+juce::File PresetActions::suggestedFileIn(const juce::File& folder) const
+{
+    // The dialog opens with the current preset's name filled in, when the sound has one.
+    const auto source = processor.getPresetSource();
+    if (source.kind == PresetSource::Kind::none)
+        return folder;
+    const auto name = juce::File::createLegalFileName(source.name().trim());
+    return name.isEmpty() ? folder : folder.getChildFile(name + PresetManager::fileExtension);
+}
+
 void PresetActions::chooseSaveAs()
 {
-    showFileDialog({ "Save Preset As...", PresetManager::getPresetsDirectory(), kPresetPattern, kSaveFlags },
+    showFileDialog({ "Save Preset As...", suggestedFileIn(PresetManager::getPresetsDirectory()), kPresetPattern,
+                     kSaveFlags },
                    [self = juce::WeakReference<PresetActions>(this)](const juce::File& chosen) {
                        if (self != nullptr)
                            self->saveAs(chosen);
@@ -85,8 +96,11 @@ void PresetActions::chooseImport()
 
 void PresetActions::chooseExport()
 {
-    showFileDialog({ "Export Preset...", juce::File::getSpecialLocation(juce::File::userDesktopDirectory),
-                     kPresetPattern, kSaveFlags },
+    // The desktop, or the home folder on systems without one.
+    auto folder = juce::File::getSpecialLocation(juce::File::userDesktopDirectory);
+    if (! folder.isDirectory())
+        folder = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    showFileDialog({ "Export Preset...", suggestedFileIn(folder), kPresetPattern, kSaveFlags },
                    [self = juce::WeakReference<PresetActions>(this)](const juce::File& chosen) {
                        if (self != nullptr)
                            self->exportTo(chosen);
@@ -174,7 +188,17 @@ void PresetActions::importFrom(const juce::File& chosen)
 {
     vexildelay::PresetData record;
     if (! PresetManager::loadFromFile(chosen, record))
+    {
+        if (chosen != juce::File())
+            showMessageBox(juce::MessageBoxOptions()
+                               .withIconType(juce::MessageBoxIconType::WarningIcon)
+                               .withTitle("Preset not imported")
+                               .withMessage(chosen.getFileName().quoted() + " is not a Vexil Delay preset.")
+                               .withButton("OK")
+                               .withAssociatedComponent(&dialogOwner),
+                           [](int) {});
         return;
+    }
 
     const auto folder = PresetManager::getPresetsDirectory();
     if (chosen.getParentDirectory() == folder)

@@ -19,7 +19,7 @@ public:
     struct FileRequest
     {
         juce::String title;
-        juce::File startFolder;
+        juce::File startFolder;   // or, to suggest a name, a file in the folder to start in
         juce::String pattern;
         int flags = 0;   // juce::FileBrowserComponent flags: the dialog's mode
     };
@@ -55,7 +55,8 @@ public:
 
     // Applies a readable preset file and adds it to the user presets: a file from elsewhere is
     // copied into the presets folder under its name (asking before it replaces a different preset
-    // there), and the copy is where the sound comes from. An unreadable file changes nothing.
+    // there), and the copy is where the sound comes from. A file that is not a preset changes
+    // nothing and says so in a message box.
     void importFrom(const juce::File& chosen);
 
     // Called after the preset identity changed (a recall, a save to a new file, an import).
@@ -66,6 +67,7 @@ public:
     MessageBox showMessageBox;
 
 private:
+    juce::File suggestedFileIn(const juce::File& folder) const;
     void writeChosen(const juce::File& chosen, bool becomesTheSource);
     bool write(const juce::File& target, bool becomesTheSource);
     void importInto(const vexildelay::PresetData& record, const juce::File& target, bool writeTarget);

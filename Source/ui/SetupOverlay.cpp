@@ -35,6 +35,7 @@ const char* const midiMapRows[][2] = {
 
 SetupOverlay::SetupOverlay(juce::AudioProcessorValueTreeState& state)
 {
+    setWantsKeyboardFocus(true);
     spilloverSwitch.setComponentID(spilloverSwitchId);
     fadeInSlider.setComponentID(fadeInSliderId);
     tailSlider.setComponentID(tailSliderId);
@@ -43,6 +44,7 @@ SetupOverlay::SetupOverlay(juce::AudioProcessorValueTreeState& state)
     checkButton.setComponentID(checkButtonId);
     updateNowButton.setComponentID(updateNowButtonId);
     statusLabel.setComponentID(statusLabelId);
+    versionLabel.setComponentID(versionLabelId);
     releaseInfo.setComponentID(releaseInfoId);
 
     spilloverSwitch.setButtonText("Enabled");
@@ -103,10 +105,16 @@ SetupOverlay::SetupOverlay(juce::AudioProcessorValueTreeState& state)
     releaseInfo.setColour(juce::TextEditor::highlightColourId, CorvaneColours::gold.withAlpha(0.3f));
     addChildComponent(releaseInfo);
 
-    statusLabel.setFont(CorvaneFonts::sans(10.0f, false));
-    statusLabel.setColour(juce::Label::textColourId, CorvaneColours::textDim);
-    statusLabel.setText(juce::String("Vexil Delay v") + JucePlugin_VersionString, juce::dontSendNotification);
-    addAndMakeVisible(statusLabel);
+    for (auto* label : { &versionLabel, &statusLabel })
+    {
+        label->setFont(CorvaneFonts::sans(10.0f, false));
+        label->setColour(juce::Label::textColourId, CorvaneColours::textDim);
+        label->setJustificationType(juce::Justification::topLeft);
+        label->setBorderSize({ 1, 0, 1, 0 });
+        label->setMinimumHorizontalScale(1.0f);
+        addAndMakeVisible(*label);
+    }
+    versionLabel.setText(juce::String("Vexil Delay v") + JucePlugin_VersionString, juce::dontSendNotification);
 }
 
 SetupOverlay::~SetupOverlay()
@@ -133,17 +141,19 @@ void SetupOverlay::resized()
     spilloverHead = at(22, 76, 327, 14);
     midiHead = at(371, 76, 327, 14);
     updatesHead = at(501, 134, 197, 14);
-    midiMapBox = at(22, 240, 676, 220);
+    midiMapBox = at(22, 250, 676, 210);
 
     spilloverSwitch.setBounds(at(152, 98, 120, 28));
     fadeInSlider.setBounds(at(152, 136, 197, 28));
     tailSlider.setBounds(at(152, 174, 197, 28));
     midiChannelBox.setBounds(at(501, 98, 197, 30));
-    statusLabel.setBounds(at(501, 152, 197, 18));
-    checkButton.setBounds(at(501, 170, 130, 26));
-    // A row of its own under the check button: "ATUALIZAR AGORA" needs the column's width.
-    updateNowButton.setBounds(at(501, 204, 197, 26));
-    releaseInfo.setBounds(at(501, 200, 197, 38));
+    // The version, the check button, two lines of status, then what a newer release offers.
+    versionLabel.setBounds(at(501, 150, 197, 14));
+    checkButton.setBounds(at(501, 166, 130, 24));
+    statusLabel.setBounds(at(501, 192, 197, 24));
+    // A row of its own: "ATUALIZAR AGORA" needs the column's width.
+    updateNowButton.setBounds(at(501, 218, 197, 26));
+    releaseInfo.setBounds(at(501, 216, 197, 32));
     closeButton.setBounds(at(558, 474, 140, 30));
 }
 
@@ -222,6 +232,14 @@ void SetupOverlay::mouseDown(const juce::MouseEvent& e)
     // The overlay covers the whole editor, so any click on the dimmed area closes it.
     if (! card.contains(e.getPosition()))
         setVisible(false);
+}
+
+bool SetupOverlay::keyPressed(const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return false;
+    setVisible(false);
+    return true;
 }
 
 void SetupOverlay::updateCheckStarted()

@@ -8,8 +8,8 @@
 #include "update/VexilUpdateChecker.h"
 
 // The "GLOBAL SETUP & MIDI" card the editor lays over itself: spillover and its two times, the
-// MIDI input channel, the update check with its status line, and the MIDI reference table.
-// Hidden until the editor shows it; hides itself on "Close setup" or a click outside the card.
+// MIDI input channel, the version with the update check and its status, and the MIDI reference table.
+// Hidden until the editor shows it; hides itself on "Close setup", Escape or a click outside the card.
 class SetupOverlay : public juce::Component,
                      public corvane::updater::VexilUpdateChecker::Listener
 {
@@ -20,6 +20,8 @@ public:
     void paint(juce::Graphics&) override;
     void resized() override;
     void mouseDown(const juce::MouseEvent&) override;
+    // Escape closes the overlay, from wherever inside it the focus is.
+    bool keyPressed(const juce::KeyPress&) override;
 
     void updateCheckStarted() override;
     void updateCheckFinished(const corvane::updater::UpdateInfo& info) override;
@@ -35,6 +37,7 @@ public:
     static constexpr const char* checkButtonId = "checkButton";
     static constexpr const char* updateNowButtonId = "updateNowButton";
     static constexpr const char* statusLabelId = "statusLabel";
+    static constexpr const char* versionLabelId = "versionLabel";
     static constexpr const char* releaseInfoId = "releaseInfo";
 
     // Where to get a newer release and what it brings, in the overlay's language: shown instead
@@ -54,7 +57,8 @@ private:
     juce::TextButton closeButton;
     juce::TextButton checkButton;
     juce::TextButton updateNowButton;
-    juce::Label statusLabel;
+    juce::Label versionLabel;   // always shown, whatever the status says
+    juce::Label statusLabel;    // wraps onto a second line rather than squeezing its letters
     juce::TextEditor releaseInfo;   // read-only, so the address can be selected and copied
 
     // Declared after the controls, so they are released first.

@@ -2,6 +2,7 @@
 
 #include "CorvaneColours.h"
 #include "CorvaneFonts.h"
+#include "CorvaneLookAndFeel.h"
 #include "TrackedText.h"
 
 namespace C = CorvaneColours;
@@ -23,6 +24,8 @@ void SyncSwitch::paintButton(juce::Graphics& g, bool highlighted, bool down)
     g.fillRoundedRectangle(r, 2.0f);
     g.setColour(on ? c : (highlighted ? C::gold : C::gold.withAlpha(0.16f)));
     g.drawRoundedRectangle(r, 2.0f, 1.0f);
+    if (hasKeyboardFocus(false))
+        CorvaneLookAndFeel::drawFocusRing(g, r.reduced(1.0f), 2.0f);
 
     // The LED: lit with a glow when on, a dark lens when off.
     const auto led = juce::Rectangle<float>(6.0f, 6.0f).withCentre({ r.getX() + 10.0f, r.getCentreY() });

@@ -141,12 +141,6 @@ void TapTempoButton::labelTextChanged(juce::Label* label)
     updateBpmDisplay();
 }
 
-void TapTempoButton::editorHidden(juce::Label* label, juce::TextEditor&)
-{
-    if (label == &bpmField)
-        updateBpmDisplay();
-}
-
 void TapTempoButton::paint(juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();

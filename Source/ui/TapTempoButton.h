@@ -35,8 +35,9 @@ public:
     void paint(juce::Graphics&) override;
     void resized() override;
 
+    // The typed text arrives here on Return and on focus loss; the read-out is rewritten only
+    // after it has been read (Escape leaves the text as it was before the edit).
     void labelTextChanged(juce::Label*) override;
-    void editorHidden(juce::Label*, juce::TextEditor&) override;
 
     // The tempo read-out: one click opens it for typing a bare number of beats per minute.
     class BpmField : public juce::Label

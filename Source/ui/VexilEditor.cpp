@@ -1,10 +1,12 @@
 #include "VexilEditor.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "BinaryData.h"
 #include "CorvaneColours.h"
 #include "CorvaneFonts.h"
+#include "EditorZoom.h"
 #include "PluginProcessor.h"
 #include "TrackedText.h"
 #include "presets/PresetFolder.h"
@@ -13,8 +15,8 @@ namespace
 {
 namespace C = CorvaneColours;
 
-constexpr int kDefaultWidth = 1180;
-constexpr int kDefaultHeight = 760;
+constexpr int kDefaultWidth = EditorZoom::designWidth;
+constexpr int kDefaultHeight = EditorZoom::designHeight;
 constexpr int kHeaderHeight = 78;
 constexpr int kFooterHeight = 30;
 constexpr int kCentreWidth = 312;
@@ -54,6 +56,11 @@ VexilEditor::VexilEditor(juce::AudioProcessor& p, juce::AudioProcessorValueTreeS
     };
     addAndMakeVisible(setupButton);
 
+    zoomButton.setComponentID("zoom");
+    zoomButton.setTooltip("Zoom");
+    zoomButton.onClick = [this] { showZoomMenu(); };
+    addAndMakeVisible(zoomButton);
+
     // The check runs on the checker's own thread; the editor opens without waiting for it.
     auto& updates = corvane::updater::VexilUpdateChecker::getInstance();
     updates.addUpdateListener(this);
@@ -81,7 +88,8 @@ VexilEditor::VexilEditor(juce::AudioProcessor& p, juce::AudioProcessorValueTreeS
     setResizable(true, true);
     setResizeLimits(944, 608, 1770, 1140);
     getConstrainer()->setFixedAspectRatio((double) kDefaultWidth / (double) kDefaultHeight);
-    setSize(kDefaultWidth, kDefaultHeight);
+    const int zoom = EditorZoom::remembered();
+    setSize(kDefaultWidth * zoom / 100, kDefaultHeight * zoom / 100);
 }
 
 VexilEditor::~VexilEditor()
@@ -96,6 +104,35 @@ juce::String VexilEditor::footerText(double sampleRate)
     // The rate to one decimal of a kilohertz; 48 kHz until the host has said.
     const auto rate = sampleRate > 0.0 ? juce::String(std::round(sampleRate / 100.0) / 10.0, 1) : juce::String("48.0");
     return juce::String::fromUTF8("MIDI IN  \xc2\xb7  ") + rate + " KHZ";
+}
+
+void VexilEditor::setZoom(int percent)
+{
+    if (std::find(EditorZoom::choices.begin(), EditorZoom::choices.end(), percent) == EditorZoom::choices.end())
+        return;
+    EditorZoom::remember(percent);
+    setSize(kDefaultWidth * percent / 100, kDefaultHeight * percent / 100);
+}
+
+void VexilEditor::showZoomMenu()
+{
+    const int current = EditorZoom::percentForWidth(getWidth());
+    juce::PopupMenu menu;
+    for (const int percent : EditorZoom::choices)
+        menu.addItem(percent, juce::String(percent) + " %", true, percent == current);
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&zoomButton),
+                       [self = juce::Component::SafePointer<VexilEditor>(this)](int percent) {
+                           if (self != nullptr && percent != 0)
+                               self->setZoom(percent);
+                       });
+}
+
+juce::AffineTransform VexilEditor::designToWindow() const
+{
+    // The limits keep the design's ratio; a host that forces another one gets the design centred.
+    const float scale = juce::jmin((float) getWidth() / (float) kDefaultWidth, (float) getHeight() / (float) kDefaultHeight);
+    return juce::AffineTransform::scale(scale).translated(((float) getWidth() - scale * (float) kDefaultWidth) / 2.0f,
+                                                          ((float) getHeight() - scale * (float) kDefaultHeight) / 2.0f);
 }
 
 void VexilEditor::showSlotsOnLcd()
@@ -179,13 +216,15 @@ void VexilEditor::timerCallback()
 
 void VexilEditor::paint(juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds();
-    const float w = (float) bounds.getWidth(), h = (float) bounds.getHeight();
-
     g.fillAll(C::ink);
+
+    // Drawn at the design size through the window's scale, so lines and text stay sharp.
+    g.addTransform(designToWindow());
+    const juce::Rectangle<int> bounds(kDefaultWidth, kDefaultHeight);
+    const float w = (float) bounds.getWidth(), h = (float) bounds.getHeight();
     g.setGradientFill(juce::ColourGradient(C::gold.withAlpha(0.1f), w * 0.5f, 0.0f, juce::Colours::transparentBlack,
                                            w * 0.5f, h * 0.55f, true));
-    g.fillAll();
+    g.fillRect(bounds);
     g.setColour(C::lineNavy);
     g.drawRoundedRectangle(bounds.toFloat().withSize(juce::jmax(0.0f, w - 1.0f), juce::jmax(0.0f, h - 1.0f))
                                .translated(0.5f, 0.5f),
@@ -220,21 +259,30 @@ void VexilEditor::paint(juce::Graphics& g)
 
 void VexilEditor::resized()
 {
-    auto r = getLocalBounds();
+    // Every child is placed at the design size and drawn through the window's scale.
+    const auto toWindow = designToWindow();
+    for (auto* c : std::initializer_list<juce::Component*> { &panelA, &panelB, &centre, &setupButton, &zoomButton,
+                                                             &setupOverlay })
+        c->setTransform(toWindow);
 
-    auto header = r.removeFromTop(juce::jmin(r.getHeight(), kHeaderHeight));
-    setupButton.setBounds(header.removeFromRight(172).withTrimmedRight(22).withSizeKeepingCentre(150, 30));
-    r.removeFromBottom(juce::jmin(r.getHeight(), kFooterHeight));
+    auto r = juce::Rectangle<int>(kDefaultWidth, kDefaultHeight);
+    auto header = r.removeFromTop(kHeaderHeight);
+    auto buttons = header.removeFromRight(172 + 72).withTrimmedRight(22);
+    setupButton.setBounds(buttons.removeFromRight(150).withSizeKeepingCentre(150, 30));
+    buttons.removeFromRight(8);
+    zoomButton.setBounds(buttons.removeFromRight(64).withSizeKeepingCentre(64, 30));
+    zoomButton.setButtonText(juce::String(EditorZoom::percentForWidth(getWidth())) + " %");
+    r.removeFromBottom(kFooterHeight);
 
     auto content = r.withTrimmedLeft(22).withTrimmedRight(22).withTrimmedTop(14).withTrimmedBottom(14);
     const int w = content.getWidth();
-    panelA.setBounds(content.removeFromLeft(juce::jlimit(0, w, (w - 340) / 2)));
+    panelA.setBounds(content.removeFromLeft((w - 340) / 2));
     content.removeFromLeft(kGap);
-    centre.setBounds(content.removeFromLeft(juce::jmin(content.getWidth(), kCentreWidth)));
+    centre.setBounds(content.removeFromLeft(kCentreWidth));
     content.removeFromLeft(kGap);
     panelB.setBounds(content);
 
-    setupOverlay.setBounds(getLocalBounds());
+    setupOverlay.setBounds(0, 0, kDefaultWidth, kDefaultHeight);
 }
 
 void VexilEditor::updateCheckFinished(const corvane::updater::UpdateInfo& info)

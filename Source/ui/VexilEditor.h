@@ -16,7 +16,9 @@
 class VexilAudioProcessor;
 
 // The plug-in window: header, the two engine panels around the centre column, and the footer.
-// It draws only the background, header and footer; the panels hold every control. It also turns
+// It draws only the background, header and footer; the panels hold every control. Everything is
+// laid out once at the design size and scaled uniformly to the window, so the whole editor zooms
+// (a menu in the header picks 80 to 150 %, remembered for the user). It also turns
 // the centre panel's preset buttons into preset actions, shows on the LCD the preset the
 // processor says the sound comes from, opens the setup overlay, and marks the setup button when
 // the update checker finds a newer release.
@@ -40,6 +42,10 @@ public:
     // change them.
     void showPresetSource();
 
+    // Sizes the window to `percent` of the design size and remembers the choice for the next
+    // editor; anything but one of EditorZoom::choices changes nothing.
+    void setZoom(int percent);
+
     // The footer's status line for a sample rate in Hz (0 when none is known yet).
     static juce::String footerText(double sampleRate);
 
@@ -47,6 +53,9 @@ public:
     void updateCheckFinished(const corvane::updater::UpdateInfo& info) override;
 
 private:
+    // The scale and offset that fit the design size into the window.
+    juce::AffineTransform designToWindow() const;
+    void showZoomMenu();
     void showSlotsOnLcd();
     // Lists the user presets anew when the library has scanned a change; true when it did.
     bool showUserPresets();
@@ -61,6 +70,7 @@ private:
     CenterPanel centre;
     SetupOverlay setupOverlay;
     juce::TextButton setupButton { "Setup / MIDI" };
+    juce::TextButton zoomButton;
     juce::TooltipWindow tooltipWindow { this };
     PresetActions presetActions { vexilProcessor, *this };
     juce::SharedResourcePointer<vexildelay::PresetLibrary> presetLibrary;

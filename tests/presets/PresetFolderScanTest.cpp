@@ -1,6 +1,7 @@
 #include "PresetFifo.h"
 #include "PresetTestUtils.h"
 #include "presets/PresetFolder.h"
+#include "presets/PresetLibrary.h"
 
 using namespace vexiltest;
 using vexildelay::PresetData;
@@ -76,5 +77,39 @@ TEST_F(PresetFolderTest, ProgramChangesReachTheFirst123UserFilesOnly)
     {
         processor->loadPresetByIndex(program);
         EXPECT_NE(processor->getParameterValue("a_time"), timeIn(listed[123])) << "the 124th file is not kept";
+    }
+}
+
+TEST_F(PresetFolderTest, UserPresetsAreNumberedByFileNameCaseAsideAndNumbersByValue)
+{
+    // Written in an order of their own; the file system may list them in any other.
+    const char* const written[] = { "echo 10.vexil", "My Echo.vexil", "Echo 2.vexil", "ambient.vexil",
+                                    "Zeta.vexil",    "echo 1.vexil",  "Ambient Wash.vexil", "b.vexil" };
+    for (const char* name : written)
+        writeFile(name, "{\"name\": \"" + juce::String(name).upToFirstOccurrenceOf(".", false, false) + "\"}");
+
+    const char* const expected[] = { "ambient.vexil", "Ambient Wash.vexil", "b.vexil", "echo 1.vexil",
+                                     "Echo 2.vexil",  "echo 10.vexil",      "My Echo.vexil", "Zeta.vexil" };
+    const auto listed = PresetFolder::listPresetFiles(folder);
+    ASSERT_EQ(listed.size(), (int) std::size(expected));
+    for (int i = 0; i < listed.size(); ++i)
+        EXPECT_EQ(listed[i].getFileName(), expected[i]) << "program " << i + 5;
+
+    // Saving another preset moves only those after it by name.
+    writeFile("Aardvark.vexil", "{}");
+    const auto again = PresetFolder::listPresetFiles(folder);
+    EXPECT_EQ(again[0].getFileName(), "Aardvark.vexil");
+    EXPECT_EQ(again[1].getFileName(), "ambient.vexil");
+    EXPECT_EQ(again[8].getFileName(), "Zeta.vexil");
+
+    // The program numbers follow the same order.
+    juce::SharedResourcePointer<vexildelay::PresetLibrary> library;
+    ASSERT_TRUE(library->rescanAndWait(10000));
+    const auto presets = library->getUserPresets();
+    ASSERT_EQ(presets.size(), 9u);
+    for (size_t i = 0; i < presets.size(); ++i)
+    {
+        EXPECT_EQ(presets[i].program, 5 + (int) i);
+        EXPECT_EQ(presets[i].fileName, again[(int) i].getFileName());
     }
 }

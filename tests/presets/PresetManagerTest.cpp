@@ -252,7 +252,7 @@ TEST(FactoryPresets, FiveNamedSoundsInOrder)
     EXPECT_EQ(&factory, &PresetManager::getFactoryPresets()) << "built once";
 }
 
-TEST_F(PresetFolderTest, RecallByNumberGoesThroughFactoryPresetsThenUserFilesInListingOrder)
+TEST_F(PresetFolderTest, RecallByNumberGoesThroughFactoryPresetsThenUserFilesByName)
 {
     auto processor = makeProcessor();
 
@@ -270,19 +270,15 @@ TEST_F(PresetFolderTest, RecallByNumberGoesThroughFactoryPresetsThenUserFilesInL
     check(4, { { "routing", 0 }, { "a_algo", 2 }, { "a_pan", 0.15f }, { "b_enable", 1 }, { "b_algo", 1 },
                { "b_subdiv", 3 }, { "b_pan", 0.85f }, { "b_feedback", 0.5f } });
 
-    // Two user files; their numbers follow the folder listing, whatever order that is.
+    // Two user files, numbered by their names, whichever was written first.
     PresetData first, second;
     first.engineA.time = 0.111f;
     second.engineA.time = 0.222f;
-    ASSERT_TRUE(PresetManager::saveToFile(first, folder.getChildFile("First.vexil")));
     ASSERT_TRUE(PresetManager::saveToFile(second, folder.getChildFile("Second.vexil")));
+    ASSERT_TRUE(PresetManager::saveToFile(first, folder.getChildFile("First.vexil")));
     ASSERT_TRUE(processor->rescanUserPresets());
-    const auto listed = folder.findChildFiles(juce::File::findFiles, false, "*.vexil");
-    ASSERT_EQ(listed.size(), 2);
-    const float timeOf5 = listed[0].getFileName() == "First.vexil" ? 0.111f : 0.222f;
-    const float timeOf6 = timeOf5 == 0.111f ? 0.222f : 0.111f;
-    check(5, { { "a_time", timeOf5 }, { "b_time", 0.3f }, { "b_enable", 1 } });
-    check(6, { { "a_time", timeOf6 } });
+    check(5, { { "a_time", 0.111f }, { "b_time", 0.3f }, { "b_enable", 1 } });
+    check(6, { { "a_time", 0.222f } });
 
     for (int index : { 7, -1, 127, 128, 100000, std::numeric_limits<int>::min() })
     {

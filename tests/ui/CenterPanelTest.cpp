@@ -3,6 +3,7 @@
 #include <tuple>
 #include <vector>
 
+#include "DrawnText.h"
 #include "UiTestUtils.h"
 #include "ui/CenterPanel.h"
 #include "ui/CorvaneColours.h"
@@ -318,4 +319,63 @@ TEST_F(CenterPanelTest, ANewListKeepsTheUserPresetShownUnderItsNewNumber)
     EXPECT_EQ(shown().presetName, "Tape Wash");
     dispatchPendingMessages();
     EXPECT_TRUE(calls.empty());
+}
+
+namespace
+{
+// The rows of a painted component with any text-bright pixel, counted as separate bands.
+int brightBands(juce::Component& c)
+{
+    const auto image = snapshot(c);
+    int bands = 0;
+    bool inBand = false;
+    for (int y = 0; y < image.getHeight(); ++y)
+    {
+        bool bright = false;
+        for (int x = 12; x < image.getWidth() - 24 && ! bright; ++x)   // the text, not the frame or chevron
+            bright = image.getPixelAt(x, y).getBrightness() > 0.6f;
+        bands += bright && ! inBand ? 1 : 0;
+        inBand = bright;
+    }
+    return bands;
+}
+} // namespace
+
+TEST_F(CenterPanelTest, ALongPresetNameStaysOnOneLineWithinItsMarginsEndingInAnEllipsis)
+{
+    const auto ellipsis = juce::String::charToString((juce::juce_wchar) 0x2026);
+    const juce::String longName = "A Very Long Preset Name That Goes On And On Past Any Margin";
+    auto& lcd = child<LcdDisplay>(panel, "lcd");
+
+    // The display's right margin, where the name row would run on: as bare as with a short name.
+    const auto marginOf = [&lcd] {
+        const auto image = snapshot(lcd);
+        std::vector<juce::Colour> pixels;
+        for (int x = lcd.getWidth() - 16; x < lcd.getWidth() - 2; ++x)
+            for (int y = 28; y < 46; ++y)
+                pixels.push_back(image.getPixelAt(x, y));
+        return pixels;
+    };
+    panel.showPreset(0, "Short", false);
+    const auto bare = marginOf();
+    panel.showPreset(0, longName, false);
+    EXPECT_EQ(marginOf(), bare);
+
+    // Cut at a whole letter, with "…" (the display writes capitals).
+    const auto drawn = DrawnText::of(lcd);
+    EXPECT_TRUE(drawn.contains(ellipsis)) << drawn;
+    EXPECT_FALSE(drawn.contains("MARGIN")) << drawn;
+    EXPECT_TRUE(drawn.contains("AVERYLONG")) << drawn;
+    EXPECT_EQ(lcd.getTooltip(), longName);
+
+    // The list box: one line at its own size, "…" at the end, the whole name in its tooltip.
+    const auto inBox = DrawnText::of(presets());
+    EXPECT_TRUE(inBox.startsWith("AVeryLong")) << inBox;
+    EXPECT_TRUE(inBox.endsWith(ellipsis)) << inBox;
+    EXPECT_EQ(brightBands(presets()), 1);
+    EXPECT_EQ(presets().getTooltip(), longName);
+
+    // A name that fits is drawn whole.
+    panel.showPreset(0, "Short", false);
+    EXPECT_EQ(DrawnText::of(presets()), "Short");
 }

@@ -39,31 +39,28 @@ TEST_F(EditorTest, ProcessorCreatesTheEditorAtItsDefaultSize)
     EXPECT_TRUE(created->isResizable());
 }
 
-TEST_F(EditorTest, ChildrenTakeTheirPlacesAtTheSmallestDefaultAndLargestSizes)
+TEST_F(EditorTest, ChildrenKeepTheirDesignPlacesAtEverySizeAndAreScaledAsAWhole)
 {
     struct Case
     {
-        int width, height;
         const char* id;
         juce::Rectangle<int> bounds;
     };
     const Case cases[] = {
-        { 1180, 760, "setup", { 1008, 24, 150, 30 } },
-        { 1180, 760, "panelA", { 22, 92, 398, 624 } },
-        { 1180, 760, "centre", { 434, 92, 312, 624 } },
-        { 1180, 760, "panelB", { 760, 92, 398, 624 } },
-        { 1770, 1140, "setup", { 1598, 24, 150, 30 } },
-        { 1770, 1140, "panelA", { 22, 92, 693, 1004 } },
-        { 1770, 1140, "centre", { 729, 92, 312, 1004 } },
-        { 1770, 1140, "panelB", { 1055, 92, 693, 1004 } },
-        { 944, 608, "panelA", { 22, 92, 280, 472 } },
-        { 944, 608, "centre", { 316, 92, 312, 472 } },
-        { 944, 608, "panelB", { 642, 92, 280, 472 } },
+        { "setup", { 1008, 24, 150, 30 } },   { "zoom", { 936, 24, 64, 30 } },
+        { "panelA", { 22, 92, 398, 624 } },   { "centre", { 434, 92, 312, 624 } },
+        { "panelB", { 760, 92, 398, 624 } },  { "setupOverlay", { 0, 0, 1180, 760 } },
     };
-    for (const auto& c : cases)
+    for (const auto size : { juce::Point<int>(944, 608), juce::Point<int>(1180, 760), juce::Point<int>(1770, 1140) })
     {
-        editor->setSize(c.width, c.height);
-        EXPECT_EQ(boundsOf(c.id), c.bounds) << c.width << " x " << c.height << ": " << c.id;
+        editor->setSize(size.x, size.y);
+        const float scale = (float) size.x / 1180.0f;
+        for (const auto& c : cases)
+        {
+            EXPECT_EQ(boundsOf(c.id), c.bounds) << size.toString() << ": " << c.id;
+            EXPECT_EQ(editor->findChildWithID(c.id)->getTransform(), juce::AffineTransform::scale(scale))
+                << size.toString() << ": " << c.id;
+        }
     }
 }
 

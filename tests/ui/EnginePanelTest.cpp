@@ -109,34 +109,34 @@ TEST_F(EnginePanelTest, LaysOutTheGridOfEachAlgorithm)
         // four quarters, two halves, then the switches.
         { 0, "algo", { 124, 14, 140, 30 } },      { 0, "sync", { 270, 14, 48, 30 } },
         { 0, "subdiv", { 324, 14, 56, 30 } },
-        { 0, "feedback", { 18, 62, 90, 78 } },    { 0, "dry", { 288, 62, 90, 78 } },
-        { 0, "mod_rate", { 18, 150, 90, 78 } },   { 0, "highcut", { 288, 150, 90, 78 } },
-        { 0, "duck", { 18, 238, 181, 78 } },      { 0, "pan", { 199, 238, 181, 78 } },
-        { 0, "pingpong", { 48, 328, 147, 26 } },  { 0, "reverse", { 203, 328, 147, 26 } },
+        { 0, "feedback", { 18, 60, 90, 78 } },    { 0, "dry", { 288, 60, 90, 78 } },
+        { 0, "mod_rate", { 18, 148, 90, 78 } },   { 0, "highcut", { 288, 148, 90, 78 } },
+        { 0, "duck", { 18, 236, 181, 78 } },      { 0, "pan", { 199, 236, 181, 78 } },
+        { 0, "pingpong", { 48, 326, 147, 26 } },  { 0, "reverse", { 203, 326, 147, 26 } },
         // Reelio: the third row in thirds.
-        { 2, "saturation", { 18, 238, 120, 78 } }, { 2, "duck", { 138, 238, 120, 78 } },
-        { 2, "pan", { 258, 238, 120, 78 } },
+        { 2, "saturation", { 18, 236, 120, 78 } }, { 2, "duck", { 138, 236, 120, 78 } },
+        { 2, "pan", { 258, 236, 120, 78 } },
         // Dual Reelio: a second subdivision box (the algorithm's narrower, past the title) and
         // taller rows.
         { 3, "algo", { 113, 14, 100, 30 } },      { 3, "sync", { 218, 14, 48, 30 } },
         { 3, "subdiv", { 271, 14, 52, 30 } },
-        { 3, "subdiv_b", { 328, 14, 52, 30 } },   { 3, "feedback", { 18, 71, 90, 82 } },
-        { 3, "feedback_b", { 108, 71, 90, 82 } }, { 3, "wet", { 288, 71, 90, 82 } },
-        { 3, "tone", { 288, 167, 90, 82 } },      { 3, "delay_mix", { 18, 263, 181, 82 } },
-        { 3, "output", { 199, 263, 181, 82 } },
+        { 3, "subdiv_b", { 328, 14, 52, 30 } },   { 3, "feedback", { 18, 69, 90, 82 } },
+        { 3, "feedback_b", { 108, 69, 90, 82 } }, { 3, "wet", { 288, 69, 90, 82 } },
+        { 3, "tone", { 288, 165, 90, 82 } },      { 3, "delay_mix", { 18, 261, 181, 82 } },
+        { 3, "output", { 199, 261, 181, 82 } },
         // Granular: four rows, the last shared by pan and the switches.
         { 4, "feedback", { 18, 54, 90, 72 } },    { 4, "pitch", { 198, 134, 90, 72 } },
         { 4, "density", { 288, 134, 90, 72 } },   { 4, "highcut", { 199, 214, 181, 72 } },
-        { 4, "pan", { 18, 294, 120, 70 } },       { 4, "pingpong", { 150, 316, 111, 26 } },
-        { 4, "reverse", { 269, 316, 111, 26 } },
+        { 4, "pan", { 18, 294, 120, 72 } },       { 4, "pingpong", { 150, 317, 111, 26 } },
+        { 4, "reverse", { 269, 317, 111, 26 } },
         // Multitap: the pattern beside pan.
-        { 5, "pattern", { 18, 263, 181, 82 } },   { 5, "pan", { 199, 263, 181, 82 } },
+        { 5, "pattern", { 18, 261, 181, 82 } },   { 5, "pan", { 199, 261, 181, 82 } },
         // Lo-Fi: pan alone, centred.
-        { 7, "pan", { 160, 238, 78, 78 } },
+        { 7, "pan", { 160, 236, 78, 78 } },
         // The octave section and the footswitch do not move.
-        { 7, "oct_enable", { 18, 402, 96, 26 } }, { 7, "oct_mode", { 122, 402, 258, 26 } },
-        { 7, "oct_level", { 18, 434, 120, 68 } }, { 7, "oct_feedback", { 138, 434, 120, 68 } },
-        { 7, "oct_dry", { 258, 434, 122, 68 } },  { 7, "enable", { 109, 510, 180, 100 } },
+        { 7, "oct_enable", { 18, 398, 96, 26 } }, { 7, "oct_mode", { 122, 398, 258, 26 } },
+        { 7, "oct_level", { 18, 430, 120, 72 } }, { 7, "oct_feedback", { 138, 430, 120, 72 } },
+        { 7, "oct_dry", { 258, 430, 122, 72 } },  { 7, "enable", { 109, 510, 180, 100 } },
     };
     for (const auto& cell : cells)
     {
@@ -154,7 +154,7 @@ TEST_F(EnginePanelTest, NoAlgorithmSelectedIsLaidOutAsDigital)
     EXPECT_EQ(knob("mod_rate").caption.getText(), "MOD RATE");
     EXPECT_TRUE(knob("duck").isVisible());
     EXPECT_FALSE(knob("pattern").isVisible());
-    EXPECT_EQ(knob("duck").getBounds(), juce::Rectangle<int>(18, 238, 181, 78));
+    EXPECT_EQ(knob("duck").getBounds(), juce::Rectangle<int>(18, 236, 181, 78));
 }
 
 TEST_F(EnginePanelTest, SelectorAndSwitchChangesNotifyButKnobMovesDoNot)
@@ -269,4 +269,36 @@ TEST_F(EnginePanelTest, FootswitchCaptionSaysWhetherTheSlotIsActive)
     EnginePanel panelB(processor->apvts, 'b');
     setPlain(*processor, "b_enable", 1.0f);
     EXPECT_TRUE(DrawnText::of(child<juce::Button>(panelB, "enable")).endsWith("DELAYBACTIVE"));
+}
+
+TEST_F(EnginePanelTest, ASwitchedOffSlotsControlsRecede)
+{
+    // Drawn over its controls, not under them: a knob's lit arc and the algorithm box's text fade.
+    const auto arcPixel = [this] {
+        auto& k = knob("feedback");
+        const auto image = snapshot(panel);
+        // The value arc's start at seven-thirty, inside the dial.
+        const auto dial = panel.getLocalArea(&k.slider, k.slider.getLocalBounds());
+        return image.getPixelAt(dial.getX() + dial.getWidth() / 5, dial.getBottom() - dial.getHeight() / 5);
+    };
+    const auto on = arcPixel();
+    setPlain(*processor, "a_enable", 0.0f);
+    const auto off = arcPixel();
+    EXPECT_LT(off.getBrightness(), on.getBrightness() * 0.7f) << on.toDisplayString(false) << " " << off.toDisplayString(false);
+
+    for (const char* id : { "feedback", "tone", "dry", "wet", "mod_rate", "mod_depth", "oct_level" })
+    {
+        EXPECT_FLOAT_EQ(knob(id).slider.getAlpha(), 0.4f) << id;
+        EXPECT_EQ(CorvaneLookAndFeel::toneOf(knob(id).slider), 3) << id;
+    }
+    for (const char* id : { "algo", "subdiv", "sync", "oct_enable", "oct_mode", "pingpong", "reverse" })
+        EXPECT_FLOAT_EQ(panel.findChildWithID(id)->getAlpha(), 0.4f) << id;
+    EXPECT_FLOAT_EQ(panel.findChildWithID("enable")->getAlpha(), 1.0f) << "the footswitch turns it back on";
+
+    // Back on: lit again, except the octave knobs while the octave is off.
+    setPlain(*processor, "a_enable", 1.0f);
+    EXPECT_EQ(arcPixel(), on);
+    EXPECT_FLOAT_EQ(knob("feedback").slider.getAlpha(), 1.0f);
+    EXPECT_FLOAT_EQ(panel.findChildWithID("algo")->getAlpha(), 1.0f);
+    EXPECT_FLOAT_EQ(knob("oct_level").slider.getAlpha(), 0.4f);
 }

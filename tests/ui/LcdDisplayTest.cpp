@@ -131,3 +131,85 @@ TEST_F(LcdPainting, ASyncedSlotNamesTheHostTempoOrSaysThatNoneIsComing)
         EXPECT_TRUE(drawn.contains(c.cellB)) << drawn;
     }
 }
+
+TEST_F(LcdPainting, TheTitleRowSaysWhenNothingIsLive)
+{
+    struct Case
+    {
+        bool slotOnA, slotOnB, masterBypass;
+        const char* says;
+        const char* never;
+    };
+    const Case cases[] = {
+        { true, true, false, "LIVE", "SLOTSOFF" },
+        { false, true, false, "LIVE", "SLOTSOFF" },
+        { true, false, false, "LIVE", "SLOTSOFF" },
+        { false, false, false, "SLOTSOFF", "LIVE" },
+        { false, false, true, "BYPASS", "SLOTSOFF" },
+    };
+    for (const auto& c : cases)
+    {
+        lcd.state.slotOnA = c.slotOnA;
+        lcd.state.slotOnB = c.slotOnB;
+        lcd.state.masterBypass = c.masterBypass;
+        const auto drawn = DrawnText::of(lcd);
+        EXPECT_TRUE(drawn.contains(juce::String("DELAY") + c.says)) << drawn;
+        EXPECT_FALSE(drawn.contains(c.never)) << drawn;
+        // No green status dot when nothing is live (the dot's centre, left of the words).
+        const bool live = c.slotOnA || c.slotOnB || c.masterBypass;
+        const auto dot = snapshot(lcd).getPixelAt(16 + 248 - 34, 16);
+        EXPECT_EQ(dot.getGreen() > 150 && dot.getRed() < 150, live) << c.says << " " << dot.toDisplayString(false);
+    }
+}
+
+namespace
+{
+// Whether every dotted letter (i, j) of `text`, drawn in `font` at `zoom`, shows its dot apart
+// from its stem: some pixel column through the letter crosses two separate lit runs.
+bool dotsStandApart(const juce::Font& font, const juce::String& text, float zoom, float baseline)
+{
+    juce::Image image(juce::Image::ARGB, 900, 80, true);
+    {
+        juce::Graphics g(image);
+        g.fillAll(juce::Colours::black);
+        g.addTransform(juce::AffineTransform::scale(zoom));
+        g.setFont(font);
+        g.setColour(juce::Colours::white);
+        g.drawSingleLineText(text, 2, (int) baseline);
+    }
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText(font, text, 2.0f, (float) (int) baseline);
+    for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+    {
+        const auto& glyph = glyphs.getGlyph(i);
+        if (glyph.getCharacter() != 'i' && glyph.getCharacter() != 'j')
+            continue;
+        const auto box = glyph.getBounds().transformedBy(juce::AffineTransform::scale(zoom));
+        int mostRuns = 0;
+        for (int x = (int) box.getX(); x <= (int) box.getRight(); ++x)
+        {
+            int runs = 0;
+            bool inRun = false;
+            for (int y = 0; y < image.getHeight(); ++y)
+            {
+                const bool lit = image.getPixelAt(x, y).getBrightness() > 0.5f;
+                runs += lit && ! inRun ? 1 : 0;
+                inRun = lit;
+            }
+            mostRuns = juce::jmax(mostRuns, runs);
+        }
+        if (mostRuns < 2)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+TEST(LcdDisplay, TheAlgorithmNamesDottedLettersStayDistinctAtEveryZoom)
+{
+    const auto font = LcdDisplay::slotNameFont();
+    for (const char* name : { "Digital", "Reelio", "Dual Reelio", "Granular", "Multitap", "Lo-Fi" })
+        for (const float zoom : { 0.8f, 0.9f, 0.96f, 1.0f, 1.1f, 1.25f, 1.4f, 1.5f })
+            for (const float baseline : { 20.0f, 21.0f, 22.0f })
+                EXPECT_TRUE(dotsStandApart(font, name, zoom, baseline)) << name << " at " << zoom << ", y " << baseline;
+}

@@ -110,10 +110,13 @@ TEST_F(PresetActionsTest, ChoosersOpenWithTheirTitleModePatternAndStartFolder)
         bool saveMode;
         juce::File startFolder;
     };
+    // A new sound from no preset, so no name to suggest; this home has no desktop folder.
+    const auto home = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    ASSERT_FALSE(juce::File::getSpecialLocation(juce::File::userDesktopDirectory).isDirectory());
     const Case cases[] = {
         { "saveAs", "Save Preset As...", true, folder },
         { "import", "Import Preset...", false, folder },
-        { "export", "Export Preset...", true, juce::File::getSpecialLocation(juce::File::userDesktopDirectory) },
+        { "export", "Export Preset...", true, home },
     };
     for (const auto& c : cases)
     {
@@ -123,7 +126,7 @@ TEST_F(PresetActionsTest, ChoosersOpenWithTheirTitleModePatternAndStartFolder)
         const auto& request = fileRequests.back();
         EXPECT_EQ(request.title, c.title);
         EXPECT_EQ(request.pattern, "*.vexil");
-        EXPECT_EQ(request.startFolder, c.startFolder);
+        EXPECT_EQ(request.startFolder, c.startFolder) << request.startFolder.getFullPathName();
         EXPECT_EQ((request.flags & Flags::saveMode) != 0, c.saveMode);
         EXPECT_EQ((request.flags & Flags::openMode) != 0, ! c.saveMode);
         EXPECT_NE(request.flags & Flags::canSelectFiles, 0);
@@ -328,13 +331,22 @@ TEST_F(PresetActionsTest, ImportAppliesAReadablePresetAndAddsItToTheUserPresets)
 
     const auto garbage = elsewhere.getChildFile("Broken.vexil");
     ASSERT_TRUE(garbage.replaceWithText("this is not a preset"));
-    for (const auto& unreadable : { garbage, elsewhere.getChildFile("Missing.vexil"), elsewhere, juce::File() })
+    for (const auto& unreadable : { garbage, elsewhere.getChildFile("Missing.vexil"), elsewhere })
     {
         actions().importFrom(unreadable);
         EXPECT_FLOAT_EQ(plain(*processor, "a_algo"), a_algo) << unreadable.getFullPathName();
         EXPECT_TRUE(modified()) << unreadable.getFullPathName();
         EXPECT_EQ(lcdName(), "Clean Digital Echo") << unreadable.getFullPathName();
+        // One line that says what went wrong.
+        ASSERT_EQ(messages.size(), 1u) << unreadable.getFullPathName();
+        EXPECT_EQ(messages.back().getTitle(), "Preset not imported");
+        EXPECT_EQ(messages.back().getMessage(), unreadable.getFileName().quoted() + " is not a Vexil Delay preset.");
+        EXPECT_EQ(messages.back().getIconType(), juce::MessageBoxIconType::WarningIcon);
+        answer(0);
+        messages.clear();
     }
+    actions().importFrom(juce::File());   // a cancelled dialog says nothing
+    EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(filesIn(folder).isEmpty());
 
     // From elsewhere, it is copied into the presets folder, and the copy is the user preset the
@@ -396,4 +408,31 @@ TEST_F(PresetActionsTest, ImportAsksBeforeReplacingADifferentUserPresetOfTheSame
     EXPECT_FLOAT_EQ(feedbackIn(ours), 0.3f);
     EXPECT_FLOAT_EQ(plain(*processor, "a_feedback"), 0.3f);
     EXPECT_EQ(processor->getPresetSource().file, ours);
+}
+
+TEST_F(PresetActionsTest, TheSaveDialogsSuggestTheCurrentPresetsNameAndExportStartsOnAnExistingDesktop)
+{
+    const auto desktop = juce::File::getSpecialLocation(juce::File::userDesktopDirectory);
+    ASSERT_TRUE(desktop.createDirectory());
+
+    // A factory preset, then a user preset: the name of each.
+    actions().recallFactoryPreset(2);
+    click("saveAs");
+    EXPECT_EQ(fileRequests.back().startFolder, folder.getChildFile("Warm Vintage Tape.vexil"));
+    chooseFile(juce::File());
+    const auto mine = folder.getChildFile("My Echo 2.vexil");
+    actions().saveAs(mine);
+    click("saveAs");
+    EXPECT_EQ(fileRequests.back().startFolder, mine);
+    chooseFile(juce::File());
+    click("export");
+    EXPECT_EQ(fileRequests.back().startFolder, desktop.getChildFile("My Echo 2.vexil"));
+    chooseFile(juce::File());
+
+    // A sound from no preset: the folder alone.
+    processor->setPresetSource({});
+    click("saveAs");
+    EXPECT_EQ(fileRequests.back().startFolder, folder);
+    chooseFile(juce::File());
+    desktop.deleteRecursively();
 }

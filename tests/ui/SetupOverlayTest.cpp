@@ -189,10 +189,11 @@ TEST_F(SetupOverlayTest, CardAndControlsAreCentredAtAnySize)
         { 1180, 760, SetupOverlay::fadeInSliderId, { 382, 256, 197, 28 } },
         { 1180, 760, SetupOverlay::tailSliderId, { 382, 294, 197, 28 } },
         { 1180, 760, SetupOverlay::midiChannelBoxId, { 731, 218, 197, 30 } },
-        { 1180, 760, SetupOverlay::statusLabelId, { 731, 272, 197, 18 } },
-        { 1180, 760, SetupOverlay::checkButtonId, { 731, 290, 130, 26 } },
-        { 1180, 760, SetupOverlay::updateNowButtonId, { 731, 324, 197, 26 } },
-        { 1180, 760, SetupOverlay::releaseInfoId, { 731, 320, 197, 38 } },
+        { 1180, 760, SetupOverlay::versionLabelId, { 731, 270, 197, 14 } },
+        { 1180, 760, SetupOverlay::checkButtonId, { 731, 286, 130, 24 } },
+        { 1180, 760, SetupOverlay::statusLabelId, { 731, 312, 197, 24 } },
+        { 1180, 760, SetupOverlay::updateNowButtonId, { 731, 338, 197, 26 } },
+        { 1180, 760, SetupOverlay::releaseInfoId, { 731, 336, 197, 32 } },
         { 1180, 760, SetupOverlay::closeButtonId, { 788, 594, 140, 30 } },
         { 944, 608, SetupOverlay::closeButtonId, { 670, 518, 140, 30 } },
         { 700, 500, SetupOverlay::spilloverSwitchId, { 142, 88, 120, 28 } },   // card larger than the editor
@@ -204,9 +205,10 @@ TEST_F(SetupOverlayTest, CardAndControlsAreCentredAtAnySize)
     }
 }
 
-TEST_F(SetupOverlayTest, StatusLineStartsWithTheVersionAndFollowsEveryNotification)
+TEST_F(SetupOverlayTest, StatusLineFollowsEveryNotificationBesideTheVersion)
 {
-    EXPECT_EQ(status(), "Vexil Delay v1.0.0");
+    EXPECT_EQ(child<juce::Label>(*overlay, SetupOverlay::versionLabelId).getText(), "Vexil Delay v1.0.0");
+    EXPECT_EQ(status(), "");
     EXPECT_FALSE(updateNow().isVisible());
 
     struct Step
@@ -291,7 +293,7 @@ TEST_F(SetupOverlayTest, UpdateNowReadsWholeInItsOwnRow)
     EXPECT_EQ(drawn, "ATUALIZARAGORA");
     const auto check = overlay->findChildWithID(SetupOverlay::checkButtonId)->getBounds();
     EXPECT_FALSE(updateNow().getBounds().intersects(check));
-    EXPECT_LT(updateNow().getBottom(), 120 + 240) << "above the MIDI card";
+    EXPECT_LT(updateNow().getBottom(), 120 + 250) << "above the MIDI card";
 }
 
 TEST_F(SetupOverlayTest, WithoutAnInstallableUpdateItShowsWhereToGetIt)
@@ -376,7 +378,7 @@ TEST(EditorUpdates, SetupButtonOpensTheOverlayOverTheWholeEditor)
     auto processor = makeProcessor();
     VexilAudioProcessorEditor editor(*processor, processor->apvts);
     auto& overlay = child<SetupOverlay>(editor, "setupOverlay");
-    EXPECT_EQ(overlay.getBounds(), editor.getLocalBounds());
+    EXPECT_EQ(editor.getLocalArea(&overlay, overlay.getLocalBounds()), editor.getLocalBounds());
 
     child<juce::Button>(editor, "setup").triggerClick();
     dispatchPendingMessages();
@@ -394,7 +396,7 @@ TEST(EditorUpdates, SetupButtonOpensTheOverlayOverTheWholeEditor)
     }
 
     editor.setSize(1770, 1140);
-    EXPECT_EQ(overlay.getBounds(), editor.getLocalBounds());
+    EXPECT_EQ(editor.getLocalArea(&overlay, overlay.getLocalBounds()), editor.getLocalBounds());
 }
 
 TEST(EditorUpdates, SetupButtonShowsTheUpdateBadgeWhileANewerReleaseIsKnown)
@@ -432,4 +434,51 @@ TEST_F(SetupOverlayTest, TheMidiCardStatesTheMapTheProcessorAnswersTo)
     EXPECT_FALSE(card.contains("01..12"));
     EXPECT_FALSE(card.contains("wet/dry"));
     EXPECT_FALSE(card.contains(juce::String::fromUTF8("\xe2\x80\xa6"))) << "every row fits: no ellipsis";
+}
+
+namespace
+{
+// The rows of a painted component that hold any text pixel, counted as separate bands.
+int textLines(juce::Component& c)
+{
+    const auto image = snapshot(c);
+    int bands = 0;
+    bool inBand = false;
+    for (int y = 0; y < image.getHeight(); ++y)
+    {
+        bool ink = false;
+        for (int x = 0; x < image.getWidth() && ! ink; ++x)
+            ink = image.getPixelAt(x, y).getAlpha() > 60;
+        if (ink && ! inBand)
+            ++bands;
+        inBand = ink;
+    }
+    return bands;
+}
+} // namespace
+
+TEST_F(SetupOverlayTest, AFailedCheckKeepsTheVersionInSightAndItsReasonWrapsUnsqueezed)
+{
+    const auto reason = utf8("Erro ao verificar atualizações: o servidor não respondeu.");
+    overlay->updateCheckFinished(checkResult(false, {}, reason));
+
+    auto& version = child<juce::Label>(*overlay, SetupOverlay::versionLabelId);
+    auto& statusLine = child<juce::Label>(*overlay, SetupOverlay::statusLabelId);
+    EXPECT_TRUE(version.isVisible());
+    EXPECT_EQ(DrawnText::of(version), "VexilDelayv1.0.0");
+    EXPECT_FALSE(version.getBounds().intersects(statusLine.getBounds()));
+    EXPECT_FALSE(statusLine.getBounds().intersects(checkButton().getBounds()));
+
+    // Every word of the reason, on two lines at the label's own font size.
+    EXPECT_EQ(DrawnText::of(statusLine), DrawnText::withoutSpaces(reason));
+    EXPECT_EQ(textLines(statusLine), 2);
+}
+
+TEST_F(SetupOverlayTest, EscapeClosesTheOverlayOtherKeysPassOn)
+{
+    overlay->setVisible(true);
+    EXPECT_FALSE(overlay->keyPressed(juce::KeyPress('a')));
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_TRUE(overlay->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_FALSE(overlay->isVisible());
 }

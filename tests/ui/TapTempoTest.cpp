@@ -206,3 +206,40 @@ TEST_F(TapTempoTest, AClickOnThePadIsATapAndADoubleClickOpensTheTempoField)
     EXPECT_FLOAT_EQ(plain(*processor, "a_time"), valueFor(500.0)) << "100 ms after the last tap: bounce";
     field().hideEditor(true);
 }
+
+TEST_F(TapTempoTest, ATypedTempoIsTakenOnReturnAndOnFocusLossAndEscapeCancelsIt)
+{
+    // As a user types: open the field, type a number into it (while the field has the focus,
+    // typing takes nothing yet), then leave it.
+    const auto typeAndLeave = [this](const juce::String& typed, const std::function<void(juce::TextEditor&)>& leave) {
+        field().showEditor();
+        auto* editor = field().getCurrentTextEditor();
+        ASSERT_NE(editor, nullptr);
+        editor->setText(typed, false);
+        leave(*editor);
+        dispatchPendingMessages();   // the editor reports Return and focus loss asynchronously
+        EXPECT_FALSE(field().isBeingEdited()) << typed;
+    };
+    const auto pressReturn = [](juce::TextEditor& e) { e.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)); };
+    const auto clickElsewhere = [](juce::TextEditor& e) { e.focusLost(juce::Component::focusChangedByMouseClick); };
+    const auto pressEscape = [](juce::TextEditor& e) { e.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)); };
+
+    typeAndLeave("120", pressReturn);
+    EXPECT_FLOAT_EQ(plain(*processor, "a_time"), valueFor(500.0));
+    EXPECT_FLOAT_EQ(plain(*processor, "b_time"), valueFor(500.0));
+    EXPECT_EQ(field().getText(), "120 BPM");
+
+    typeAndLeave("75", clickElsewhere);
+    EXPECT_FLOAT_EQ(plain(*processor, "a_time"), valueFor(800.0));
+    EXPECT_FLOAT_EQ(plain(*processor, "b_time"), valueFor(800.0));
+    EXPECT_EQ(field().getText(), "75 BPM");
+
+    typeAndLeave("150", pressEscape);
+    EXPECT_FLOAT_EQ(plain(*processor, "a_time"), valueFor(800.0));
+    EXPECT_EQ(field().getText(), "75 BPM");
+
+    // Out of range on Return: refused, the tempo that plays is shown again.
+    typeAndLeave("5", pressReturn);
+    EXPECT_FLOAT_EQ(plain(*processor, "a_time"), valueFor(800.0));
+    EXPECT_EQ(field().getText(), "75 BPM");
+}

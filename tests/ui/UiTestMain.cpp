@@ -5,6 +5,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include "ForgivingXErrors.h"
+
 // The editor's preset actions write into the user's presets and desktop folders, which JUCE finds
 // through HOME and the XDG variables on Linux. Every run gets a fresh home of its own, so neither
 // a developer's nor CI's real folders are ever touched.
@@ -38,6 +40,7 @@ int main(int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juceRuntime;
+        vexiltest::installForgivingXErrorHandler();
         result = RUN_ALL_TESTS();
     }
     juce::File(home).deleteRecursively();
