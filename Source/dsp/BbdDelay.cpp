@@ -113,11 +113,14 @@ void BbdDelay::Process(float inL, float inR, float& outL, float& outR)
         if (phase >= 1.0f)
             phase -= 1.0f;
         const float m = now + modDepth * ParabolicSine(phase);
-        const float offset = Clamp(m, kMinReadDelay + kClipLatency, kMaxReadDelay) - now - kClipLatency;
 
+        // The grains move through the line at twice the speed of time, so there the read clip's
+        // latency cancels the write clip's and they read where they would without either.
         const Line& line = lines.channel[ch];
-        const float read = reverse ? reverseRead[ch].Read(line, now, offset)
-                                   : ReadHeads(line, time.Heads(), 1.0f, offset);
+        const float read
+            = reverse ? reverseRead[ch].Read(line, now, Clamp(m, kMinReadDelay, kMaxReadDelay) - now)
+                      : ReadHeads(line, time.Heads(), 1.0f,
+                                  Clamp(m, kMinReadDelay + kClipLatency, kMaxReadDelay) - now - kClipLatency);
         reconstructed[ch] = recon[ch].Process(read);
     }
 

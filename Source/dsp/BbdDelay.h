@@ -46,7 +46,7 @@ public:
         writeClip.Pass(antiAlias[0].Process(inL), antiAlias[1].Process(inR), l, r);
         lines.PushRaw(l, r);
         // Nothing is read meanwhile: the read clip comes back from silence.
-        readClip.Pass(0.0f, 0.0f, l, r);
+        readClip.Interrupt();
     }
 
     // Moves the reconstruction cutoff to the clock the current delay needs, limited by the tone.

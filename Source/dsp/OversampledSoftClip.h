@@ -19,6 +19,9 @@ public:
     // Unclipped input, as late as the clipped one, for a line kept current while not heard.
     void Pass(float inL, float inR, float& outL, float& outR) noexcept { stage.Bypass(inL, inR, outL, outR); }
 
+    // No input for a while: the next Process starts from silence.
+    void Interrupt() noexcept { stage.Interrupt(); }
+
 private:
     Oversampler2x stage;
 };

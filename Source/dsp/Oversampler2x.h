@@ -11,15 +11,17 @@ namespace QueltCore_DSP
 // at 48 kHz flat within 0.0001 dB up to 22.8 kHz and at least 68 dB down from 25.5 kHz, so the
 // harmonics a saturating curve makes above the base Nyquist are removed instead of folding back.
 //
-// The pair delays the signal by 2.07 samples at low frequencies; kLatency is that delay in whole
-// samples, and Bypass delays by exactly kLatency, so a reader that subtracts it keeps its echo
-// positions whether or not the stage is in circuit.
+// The three steps run a sample apart, so that within a sample none waits for another: the
+// chains of all-pass sections and the curve's divisions overlap instead of adding up. The whole
+// delays by 4.07 samples at low frequencies; kLatency is that delay in whole samples, and Bypass
+// delays by exactly kLatency, so a reader that subtracts it keeps its echo positions whether or
+// not the stage is in circuit.
 class Oversampler2x
 {
 public:
     using V = simd::Float4;
 
-    static constexpr int kLatency = 2;
+    static constexpr int kLatency = 4;
 
     // Clears the filters and the input history.
     void Reset() noexcept;
@@ -32,7 +34,7 @@ public:
         if (stale)
             Prime();
         Remember(inL, inR);
-        Down(shape(Up(inL, inR)), outL, outR);
+        Step(inL, inR, outL, outR, shape);
     }
 
     // The stage left out: the input kLatency samples ago. The filters stop, and are primed from the
@@ -45,10 +47,23 @@ public:
         stale = true;
     }
 
+    // The input stops for a while and comes back unrelated to what it was: Process then starts
+    // from silence.
+    void Interrupt() noexcept { interrupted = stale = true; }
+
 private:
-    // Long enough for the pair's response to decay below 1e-6 of its peak.
+    // Long enough for the filters' response to decay below 1e-6 of its peak.
     static constexpr int kHistory = 256;
     static constexpr int kHistoryMask = kHistory - 1;
+
+    template <typename Shape>
+    void Step(float inL, float inR, float& outL, float& outR, Shape&& shape) noexcept
+    {
+        const V shaped = shape(V::Load(upsampled));
+        Down(V::Load(toDecimate), outL, outR);
+        Up(inL, inR).Store(upsampled);
+        shaped.Store(toDecimate);
+    }
 
     V Up(float inL, float inR) noexcept;
     void Down(V shaped, float& outL, float& outR) noexcept;
@@ -68,9 +83,13 @@ private:
     alignas(16) float upY[3][4] = {};
     alignas(16) float downX[3][4] = {};
     alignas(16) float downY[3][4] = {};
+    // What each step hands to the next one a sample later.
+    alignas(16) float upsampled[4] = {};
+    alignas(16) float toDecimate[4] = {};
     float history[2][kHistory] = {};
     int pos = 0;
     bool stale = false;
+    bool interrupted = false;
 };
 
 } // namespace QueltCore_DSP

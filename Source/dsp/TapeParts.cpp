@@ -141,18 +141,16 @@ simd::Float4 SatQuad(Sat& left, Sat& right, simd::Float4 x, float amount, const 
     right.env = follow(envR0, in[3]);
     const V env = V::Set(envL0, envR0, left.env, right.env);
 
+    // Two of Process's divisions become multiplies by a reciprocal: a rounding apart.
     const V zero = V::Splat(0.0f), one = V::Splat(1.0f);
-    const V u = (env - V::Splat(lo)) / V::Splat(hi - lo);
+    const V u = (env - V::Splat(lo)) * V::Splat(1.0f / (hi - lo));
     const V t = V::Select(V::Less(zero, u), V::Select(V::Less(u, one), u, one), zero);
     const V g = t * t * (V::Splat(3.0f) - V::Splat(2.0f) * t);
 
     const V threshold = V::Splat(c.threshold);
     V y = V::Select(V::Less(threshold, env), x * threshold / env, x);
     if (c.drive > 1e-5f)
-    {
-        const V drive = V::Splat(c.drive);
-        y = FastTanh4(y * drive) / drive;
-    }
+        y = FastTanh4(y * V::Splat(c.drive)) * V::Splat(1.0f / c.drive);
     return V::Splat(c.makeup) * (x + g * (y - x));
 }
 

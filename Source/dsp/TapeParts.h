@@ -97,7 +97,7 @@ SatCoeffs SatCoeffsFor(float amount) noexcept;
 
 // The saturators of two channels over two successive samples each, as the oversampled record
 // stage runs them: lanes {left, right, left, right}, the first two the earlier. Each lane gives
-// exactly what Process gives for it in that order; the divisions of the knee, the limiter and the
+// what Process gives for it in that order, within rounding; the divisions of the limiter and the
 // tanh stage cost one instruction for all four.
 QueltCore_DSP::simd::Float4 SatQuad(Sat& left, Sat& right, QueltCore_DSP::simd::Float4 x, float amount,
                                     const SatCoeffs& c) noexcept;

@@ -96,7 +96,7 @@ TEST(Oversampler2x, BypassDelaysByTheLatencyExactly)
 
 TEST(Oversampler2x, ALinearStageIsFlatAndTheLatencyLateBelow20KHz)
 {
-    // Up and down again with nothing between: the input, 2.07 samples late, at full level.
+    // Up and down again with nothing between: the input, 4.07 samples late, at full level.
     struct Case { float freq; double toleranceDb; };
     for (const Case c : { Case { 200.0f, 1e-4 }, Case { 5000.0f, 1e-4 }, Case { 15000.0f, 1e-4 }, Case { 20000.0f, 1e-3 } })
     {
@@ -114,7 +114,7 @@ TEST(Oversampler2x, ALinearStageIsFlatAndTheLatencyLateBelow20KHz)
     }, 200.0f, 0.5f);
     for (std::size_t n = kSettle; n < kSettle + kWindow; ++n)
     {
-        const double late = 0.5 * std::sin(2.0 * M_PI * 200.0 * (static_cast<double>(n) - 2.069) / kRate);
+        const double late = 0.5 * std::sin(2.0 * M_PI * 200.0 * (static_cast<double>(n) - 4.069) / kRate);
         ASSERT_NEAR(out.left[n], late, 2e-4) << n;
     }
 }
