@@ -11,6 +11,8 @@ void BbdDelay::Init(float rate)
 {
     sampleRate = rate;
     lines.Clear();
+    readClip.Reset();
+    writeClip.Reset();
     for (int ch = 0; ch < 2; ++ch)
     {
         antiAlias[ch] = OnePole { 0.0f, OnePoleCoef(9000.0f, rate) };
@@ -40,6 +42,8 @@ void BbdDelay::Reset()
 void BbdDelay::Forget()
 {
     lines.Forget();
+    readClip.Reset();
+    writeClip.Reset();
     for (int ch = 0; ch < 2; ++ch)
     {
         antiAlias[ch].Reset();
@@ -94,8 +98,10 @@ void BbdDelay::Process(float inL, float inR, float& outL, float& outR)
     const float now = time.Now();
     const float in[2] = { inL, inR };
     float filtered[2];
-    float y[2];
-    float fb[2];
+    float reconstructed[2];
+    // What the heads read comes out of the read clip, and what they read went into the write
+    // clip, each that clip's latency ago.
+    constexpr float kClipLatency = static_cast<float>(2 * OversampledSoftClip::kLatency);
 
     for (int ch = 0; ch < 2; ++ch)
     {
@@ -107,19 +113,27 @@ void BbdDelay::Process(float inL, float inR, float& outL, float& outR)
         if (phase >= 1.0f)
             phase -= 1.0f;
         const float m = now + modDepth * ParabolicSine(phase);
-        const float offset = Clamp(m, kMinReadDelay, kMaxReadDelay) - now;
 
+        // The grains move through the line at twice the speed of time, so there the read clip's
+        // latency cancels the write clip's and they read where they would without either.
         const Line& line = lines.channel[ch];
-        const float read = reverse ? reverseRead[ch].Read(line, now, offset)
-                                   : ReadHeads(line, time.Heads(), 1.0f, offset);
-        y[ch] = SoftClip(recon[ch].Process(read));
-        fb[ch] = feedbackFilter[ch].Process(y[ch]) * feedback;
+        const float read
+            = reverse ? reverseRead[ch].Read(line, now, Clamp(m, kMinReadDelay, kMaxReadDelay) - now)
+                      : ReadHeads(line, time.Heads(), 1.0f,
+                                  Clamp(m, kMinReadDelay + kClipLatency, kMaxReadDelay) - now - kClipLatency);
+        reconstructed[ch] = recon[ch].Process(read);
     }
+
+    float y[2];
+    readClip.Process(reconstructed[0], reconstructed[1], y[0], y[1]);
+    const float fb[2] = { feedbackFilter[0].Process(y[0]) * feedback, feedbackFilter[1].Process(y[1]) * feedback };
 
     // The soft clip bounds what the line holds to +/-1, so no write clamp is needed.
     const int p = pingPong ? 1 : 0;
-    lines.channel[0].Push(SoftClip(filtered[0] + fb[p]));
-    lines.channel[1].Push(SoftClip(filtered[1] + fb[1 - p]));
+    float w[2];
+    writeClip.Process(filtered[0] + fb[p], filtered[1] + fb[1 - p], w[0], w[1]);
+    lines.channel[0].Push(w[0]);
+    lines.channel[1].Push(w[1]);
     outL = y[0];
     outR = y[1];
 }

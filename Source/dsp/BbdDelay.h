@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OnePole.h"
+#include "OversampledSoftClip.h"
 #include "ReverseReader.h"
 #include "StereoLine.h"
 #include "TimeHeads.h"
@@ -39,7 +40,14 @@ public:
     // its own anti-aliasing filter, so they cannot share another algorithm's record.
     void AdvanceTime() { time.Advance(); }
     bool TimeSettled() const { return time.Settled(); }
-    void RecordInput(float inL, float inR) { lines.PushRaw(antiAlias[0].Process(inL), antiAlias[1].Process(inR)); }
+    void RecordInput(float inL, float inR)
+    {
+        float l, r;
+        writeClip.Pass(antiAlias[0].Process(inL), antiAlias[1].Process(inR), l, r);
+        lines.PushRaw(l, r);
+        // Nothing is read meanwhile: the read clip comes back from silence.
+        readClip.Interrupt();
+    }
 
     // Moves the reconstruction cutoff to the clock the current delay needs, limited by the tone.
     void UpdateReconCutoff();
@@ -52,6 +60,9 @@ private:
     QueltCore_DSP::OnePole antiAlias[2];
     QueltCore_DSP::OnePole feedbackFilter[2];
     QueltCore_DSP::OnePole recon[2];
+    // Both clips run at twice the rate; the heads read their two latencies sooner.
+    QueltCore_DSP::OversampledSoftClip readClip;
+    QueltCore_DSP::OversampledSoftClip writeClip;
     float lfoPhase[2] = { 0.0f, 0.25f };
     QueltCore_DSP::ReverseReader reverseRead[2];
     float sampleRate = 48000.0f;

@@ -10,6 +10,7 @@ void ReelioDelay::Init(float rate)
     lines.Clear();
     path[0].Init(rate);
     path[1].Init(rate);
+    recordSat.Reset();
     reverseRead[0].Restart();
     reverseRead[1].Restart();
     time.Init(rate, 0.4f * rate);
@@ -40,6 +41,7 @@ void ReelioDelay::Forget()
     lines.Forget();
     path[0].Reset();
     path[1].Reset();
+    recordSat.Reset();
     reverseRead[0].Restart();
     reverseRead[1].Restart();
     control = tape::ControlClock {};
@@ -90,14 +92,15 @@ void ReelioDelay::Process(float inL, float inR, float& outL, float& outR)
     float monoL, monoR;
     SenseMono(inL, inR, monoL, monoR);
 
-    // The record head writes before the playback head reads, hence one extra sample of delay.
+    // The record head writes before the playback head reads, hence one extra sample of delay, and
+    // what it writes comes the record stage's latency late, which the heads read that much sooner.
     const int p = pingPong ? 1 : 0;
     float recL, recR;
-    tape::TapePath::RecordPair(path[0], path[1], monoL + path[p].last * gain, monoR + path[1 - p].last * gain,
-                               satAmount, satCoeffs, recL, recR);
+    recordSat.Record(path[0], path[1], monoL + path[p].last * gain, monoR + path[1 - p].last * gain, satAmount,
+                     satCoeffs, recL, recR);
     lines.PushRaw(recL, recR);
 
-    const float offset = displacement + 1.0f;
+    const float offset = displacement + 1.0f - static_cast<float>(tape::OversampledSaturator::kLatency);
     float y[2];
     for (int ch = 0; ch < 2; ++ch)
     {

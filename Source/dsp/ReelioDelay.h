@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OversampledSaturator.h"
 #include "ReverseReader.h"
 #include "StereoLine.h"
 #include "TapeParts.h"
@@ -51,11 +52,16 @@ public:
     {
         float monoL, monoR;
         SenseMono(inL, inR, monoL, monoR);
-        lines.PushRaw(monoL, monoR);
+        RecordSensed(monoL, monoR);
     }
     // Both tapes sense the same input alike while neither is heard: one senses for both, the
     // other only records, and takes the sensing state over when it is heard again.
-    void RecordSensed(float monoL, float monoR) { lines.PushRaw(monoL, monoR); }
+    void RecordSensed(float monoL, float monoR)
+    {
+        float l, r;
+        recordSat.Pass(monoL, monoR, l, r);
+        lines.PushRaw(l, r);
+    }
     const tape::MonoSense& Sensing() const { return monoSense; }
     void FollowSensing(const tape::MonoSense& other) { monoSense = other; }
 
@@ -81,6 +87,7 @@ public:
 private:
     QueltCore_DSP::StereoLine lines;
     tape::TapePath path[2];
+    tape::OversampledSaturator recordSat;
     QueltCore_DSP::ReverseReader reverseRead[2];
     float sampleRate = 48000.0f;
     QueltCore_DSP::DelayTime time;

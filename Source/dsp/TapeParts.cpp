@@ -113,46 +113,45 @@ simd::Float4 FastTanh4(simd::Float4 v) noexcept
 }
 } // namespace
 
-void SatPair(Sat& left, Sat& right, float xL, float xR, float amount, const SatCoeffs& c, float& outL,
-             float& outR) noexcept
+simd::Float4 SatQuad(Sat& left, Sat& right, simd::Float4 x, float amount, const SatCoeffs& c) noexcept
 {
+    using V = simd::Float4;
+    alignas(16) float in[4];
+    x.Store(in);
     const float lo = 0.9f * c.threshold;
     const float hi = 1.02f * c.threshold;
     if (amount < kSatMinAmount || lo >= hi || left.attack != right.attack || left.release != right.release)
     {
-        outL = left.Process(xL, amount, c.threshold, c.drive, c.makeup);
-        outR = right.Process(xR, amount, c.threshold, c.drive, c.makeup);
-        return;
+        const float l0 = left.Process(in[0], amount, c.threshold, c.drive, c.makeup);
+        const float r0 = right.Process(in[1], amount, c.threshold, c.drive, c.makeup);
+        const float l1 = left.Process(in[2], amount, c.threshold, c.drive, c.makeup);
+        const float r1 = right.Process(in[3], amount, c.threshold, c.drive, c.makeup);
+        return V::Set(l0, r0, l1, r1);
     }
 
-    // Sat::Process in lanes 0 (left) and 1 (right); lanes 2 and 3 repeat them.
-    using V = simd::Float4;
-    const V zero = V::Splat(0.0f), one = V::Splat(1.0f);
-    const V x = V::Set(xL, xR, xL, xR);
-    const V ax = V::AndNot(simd::SignBits<V>(), x);
-    V env = V::Set(left.env, right.env, left.env, right.env);
-    env = (env - ax) * V::Select(V::Less(env, ax), V::Splat(left.attack), V::Splat(left.release)) + ax;
+    // The envelope is the one part that runs sample after sample: each channel's earlier lane
+    // first. Everything after it is Sat::Process in four lanes.
+    const auto follow = [&](float env, float v) {
+        const float a = std::fabs(v);
+        return (env - a) * (a > env ? left.attack : left.release) + a;
+    };
+    const float envL0 = follow(left.env, in[0]);
+    const float envR0 = follow(right.env, in[1]);
+    left.env = follow(envL0, in[2]);
+    right.env = follow(envR0, in[3]);
+    const V env = V::Set(envL0, envR0, left.env, right.env);
 
-    const V u = (env - V::Splat(lo)) / V::Splat(hi - lo);
+    // Two of Process's divisions become multiplies by a reciprocal: a rounding apart.
+    const V zero = V::Splat(0.0f), one = V::Splat(1.0f);
+    const V u = (env - V::Splat(lo)) * V::Splat(1.0f / (hi - lo));
     const V t = V::Select(V::Less(zero, u), V::Select(V::Less(u, one), u, one), zero);
     const V g = t * t * (V::Splat(3.0f) - V::Splat(2.0f) * t);
 
     const V threshold = V::Splat(c.threshold);
     V y = V::Select(V::Less(threshold, env), x * threshold / env, x);
     if (c.drive > 1e-5f)
-    {
-        const V drive = V::Splat(c.drive);
-        y = FastTanh4(y * drive) / drive;
-    }
-    const V out = V::Splat(c.makeup) * (x + g * (y - x));
-
-    alignas(16) float lanes[4];
-    env.Store(lanes);
-    left.env = lanes[0];
-    right.env = lanes[1];
-    out.Store(lanes);
-    outL = lanes[0];
-    outR = lanes[1];
+        y = FastTanh4(y * V::Splat(c.drive)) * V::Splat(1.0f / c.drive);
+    return V::Splat(c.makeup) * (x + g * (y - x));
 }
 
 SatCoeffs SatCoeffsFor(float amount) noexcept
@@ -236,7 +235,7 @@ float WowFlutter::Next(float wow, float flutter) noexcept
 
 void TapePath::Init(float sampleRate) noexcept
 {
-    sat.Init(sampleRate);
+    sat.Init(2.0f * sampleRate);
     playback.SetLowPass(sampleRate, std::min(0.45f * sampleRate, 15500.0f), 0.707f);
     tone.SetLowPass(sampleRate, std::min(0.45f * sampleRate, 20000.0f), 0.707f);
     Reset();

@@ -95,10 +95,12 @@ struct SatCoeffs
 // make-up 0 to +2 dB.
 SatCoeffs SatCoeffsFor(float amount) noexcept;
 
-// Two saturators at once, each giving exactly what its Process gives: the divisions of the knee,
-// the limiter and the tanh stage cost one instruction for both.
-void SatPair(Sat& left, Sat& right, float xL, float xR, float amount, const SatCoeffs& c, float& outL,
-             float& outR) noexcept;
+// The saturators of two channels over two successive samples each, as the oversampled record
+// stage runs them: lanes {left, right, left, right}, the first two the earlier. Each lane gives
+// what Process gives for it in that order, within rounding; the divisions of the limiter and the
+// tanh stage cost one instruction for all four.
+QueltCore_DSP::simd::Float4 SatQuad(Sat& left, Sat& right, QueltCore_DSP::simd::Float4 x, float amount,
+                                    const SatCoeffs& c) noexcept;
 
 // One point of the measured tone curve.
 struct ToneShape
@@ -225,7 +227,7 @@ private:
 };
 
 // One tape channel: record saturator, fixed playback filter, tone filter and the last output,
-// which the loop feeds back.
+// which the loop feeds back. The saturator runs at twice the sample rate (OversampledSaturator).
 struct TapePath
 {
     Sat sat;
@@ -233,32 +235,10 @@ struct TapePath
     Bq tone;
     float last = 0.0f;
 
-    // Saturator at its rest state, playback filter at min(0.45 x rate, 15.5 kHz), tone filter
-    // open at min(0.45 x rate, 20 kHz).
+    // Saturator at its rest state for twice the rate, playback filter at min(0.45 x rate,
+    // 15.5 kHz), tone filter open at min(0.45 x rate, 20 kHz).
     void Init(float sampleRate) noexcept;
     void Reset() noexcept;
-
-    // What the record head writes. Out of circuit the saturator leaves the path linear and the
-    // write clamp bounds a loop whose gain exceeds unity.
-    float Record(float x, float satAmount, const SatCoeffs& c) noexcept
-    {
-        if (satAmount < kSatMinAmount)
-            return QueltCore_DSP::WriteClamp(x);
-        return sat.Process(x, satAmount, c.threshold, c.drive, c.makeup);
-    }
-
-    // Record for two paths at once.
-    static void RecordPair(TapePath& left, TapePath& right, float xL, float xR, float satAmount, const SatCoeffs& c,
-                           float& recL, float& recR) noexcept
-    {
-        if (satAmount < kSatMinAmount)
-        {
-            recL = QueltCore_DSP::WriteClamp(xL);
-            recR = QueltCore_DSP::WriteClamp(xR);
-            return;
-        }
-        SatPair(left.sat, right.sat, xL, xR, satAmount, c, recL, recR);
-    }
 
     // The tone filter runs on while it is left out of the path, so that bringing the knob back
     // finds it in step with the signal instead of replaying a stale state.

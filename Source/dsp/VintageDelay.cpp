@@ -12,6 +12,7 @@ void VintageDelay::Init(float rate)
     lines.Clear();
     path[0].Init(rate);
     path[1].Init(rate);
+    recordSat.Reset();
     timeA.Init(rate, 0.4f * rate);
     timeB.Init(rate, 0.8f * rate);
 
@@ -42,6 +43,7 @@ void VintageDelay::Forget()
     lines.Forget();
     path[0].Reset();
     path[1].Reset();
+    recordSat.Reset();
     control = tape::ControlClock {};
 }
 
@@ -81,16 +83,18 @@ void VintageDelay::Process(float inL, float inR, float& outL, float& outR)
         UpdateVariableFilter(filterValue);
     }
 
-    // One displacement moves both heads together; the paths never exchange signal.
-    const float offset = wowFlutter.Next(wowAmount, flutterAmount) + 1.0f;
+    // One displacement moves both heads together; the paths never exchange signal. Each path
+    // records before it plays, hence the extra sample in the offset, and what it records comes the
+    // record stage's latency late, which the heads read that much sooner.
+    const float offset = wowFlutter.Next(wowAmount, flutterAmount) + 1.0f
+                         - static_cast<float>(tape::OversampledSaturator::kLatency);
     float monoL, monoR;
     SenseMono(inL, inR, monoL, monoR);
 
-    // Each path records before it plays, hence the extra sample in the offset. The paths share
-    // nothing, so both record heads run together.
+    // The paths share nothing, so both record heads run together.
     float recA, recB;
-    tape::TapePath::RecordPair(path[0], path[1], monoL + path[0].last * gainA, monoR + path[1].last * gainB,
-                               satAmount, satCoeffs, recA, recB);
+    recordSat.Record(path[0], path[1], monoL + path[0].last * gainA, monoR + path[1].last * gainB, satAmount,
+                     satCoeffs, recA, recB);
     lines.channel[0].Push(recA);
     const float yA = path[0].Play(ReadHeads(lines.channel[0], timeA.Heads(), 1.0f, offset), filterValue, toneGain);
     lines.channel[1].Push(recB);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OversampledSaturator.h"
 #include "StereoLine.h"
 #include "TapeParts.h"
 #include "TimeHeads.h"
@@ -54,11 +55,16 @@ public:
     {
         float monoL, monoR;
         SenseMono(inL, inR, monoL, monoR);
-        lines.PushRaw(monoL, monoR);
+        RecordSensed(monoL, monoR);
     }
     // Both tapes sense the same input alike while neither is heard: one senses for both, the
     // other only records, and takes the sensing state over when it is heard again.
-    void RecordSensed(float monoL, float monoR) { lines.PushRaw(monoL, monoR); }
+    void RecordSensed(float monoL, float monoR)
+    {
+        float a, b;
+        recordSat.Pass(monoL, monoR, a, b);
+        lines.PushRaw(a, b);
+    }
     const tape::MonoSense& Sensing() const { return monoSense; }
     void FollowSensing(const tape::MonoSense& other) { monoSense = other; }
 
@@ -78,6 +84,7 @@ public:
 private:
     QueltCore_DSP::StereoLine lines;  // channel 0 is head A, channel 1 head B
     tape::TapePath path[2];
+    tape::OversampledSaturator recordSat;
     float sampleRate = 48000.0f;
     QueltCore_DSP::DelayTime timeA;
     QueltCore_DSP::DelayTime timeB;

@@ -5,11 +5,14 @@
 
 #include "AlgorithmStress.h"
 #include "DspTestUtils.h"
+#include "SpectrumTestUtils.h"
 #include "dsp/BbdDelay.h"
 #include "dsp/DspMath.h"
+#include "dsp/OversampledSoftClip.h"
 
 using namespace vexiltest;
 using QueltCore_DSP::OnePoleCoef;
+using QueltCore_DSP::OversampledSoftClip;
 using QueltCore_DSP::SoftClip;
 using vexildelay::BbdDelay;
 
@@ -45,14 +48,34 @@ protected:
 
 TEST_F(BbdDelayTest, FirstEchoPassesTheInputFilterTheLineTheReconstructionFilterAndTwoSoftClips)
 {
-    const auto in = impulse(kDelay + 100);
+    const auto in = impulse(kDelay + 400);
     render(*delay, in, in, outL, outR);
 
+    // The clips run at twice the rate and the heads read ahead by their latency, so the echo
+    // begins a few samples early and peaks just after the delay time, where the input and
+    // reconstruction filters and the clips' band-limiting put it.
+    const std::size_t lead = 2 * OversampledSoftClip::kLatency;
+    EXPECT_EQ(maxAbs(outL, 0, kDelay - lead), 0.0f);
+    EXPECT_NEAR(static_cast<double>(peakIndex(outL)), static_cast<double>(kDelay + 1), 1.0);
+    EXPECT_EQ(outL, outR);
+
+    // Its area is what the filters pass of the impulse (unity at DC) less what the clips take
+    // off its first samples: 7 %, a little less than the same chain clipped sample by sample
+    // (9 %), since the band-limited impulse peaks lower.
     const float inputCoef = OnePoleCoef(9000.0f, kRate);
     const float reconCoef = OnePoleCoef(2559.36f, kRate); // 400 ms clock
-    EXPECT_EQ(maxAbs(outL, 0, kDelay), 0.0f);
-    EXPECT_NEAR(outL[kDelay], SoftClip(reconCoef * SoftClip(inputCoef)), 1e-5f);
-    EXPECT_EQ(outL, outR);
+    double expected = 0.0, written = 0.0, reconState = 0.0;
+    for (int n = 0; n < 400; ++n)
+    {
+        written = n == 0 ? inputCoef : written * (1.0f - inputCoef);
+        reconState += (SoftClip(static_cast<float>(written)) - reconState) * reconCoef;
+        expected += SoftClip(static_cast<float>(reconState));
+    }
+    double area = 0.0;
+    for (std::size_t n = kDelay - lead; n < outL.size(); ++n)
+        area += outL[n];
+    EXPECT_NEAR(area, expected, 0.03);
+    EXPECT_LT(area, 0.95);
 }
 
 TEST_F(BbdDelayTest, SoftClipBoundsWhatIsWrittenAndWhatIsRead)
@@ -78,6 +101,21 @@ TEST_F(BbdDelayTest, SoftClipBoundsWhatIsWrittenAndWhatIsRead)
     EXPECT_FLOAT_EQ(SoftClip(1.0f), 28.0f / 36.0f);
     EXPECT_EQ(SoftClip(3.5f), 1.0f);
     EXPECT_EQ(SoftClip(-3.5f), -1.0f);
+}
+
+TEST_F(BbdDelayTest, TheClipsFoldBackAtMost60DbBelowTheEchoOfABrightTone)
+{
+    // A 50 ms delay with the tone up keeps the reconstruction filter at 12 kHz, so a -6 dBFS
+    // bright tone reaches both clips; all that is not one of its harmonics was folded back.
+    for (float freq : { 7000.0f, 8500.0f, 10000.0f })
+    {
+        delay = fresh();
+        delay->SetTone(1.0f);
+        delay->SetTimeMs(50.0f, true);
+        const auto in = sine(14400, freq, kRate, 0.5f);
+        render(*delay, in, in, outL, outR);
+        EXPECT_LE(ToneSpectrum(outL, 9600, 4800, freq, kRate).NonHarmonicDb(), -60.0) << freq;
+    }
 }
 
 TEST_F(BbdDelayTest, ReconstructionCutoffFollowsTheClockOfTheDelayLimitedByTone)
@@ -211,7 +249,7 @@ TEST_F(BbdDelayTest, TheLfoRunsOnAtZeroDepth)
 
 TEST_F(BbdDelayTest, WriteDryKeepsTheLineCurrentThroughTheInputFilterOnly)
 {
-    const auto in = impulse(kDelay + 200, 100);
+    const auto in = impulse(kDelay + 500, 100);
     outL.assign(in.size(), 0.0f);
     outR.assign(in.size(), 0.0f);
     for (std::size_t n = 0; n < in.size(); ++n)
@@ -221,10 +259,16 @@ TEST_F(BbdDelayTest, WriteDryKeepsTheLineCurrentThroughTheInputFilterOnly)
         else
             delay->Process(in[n], in[n], outL[n], outR[n]);
     }
-    const float inputCoef = OnePoleCoef(9000.0f, kRate);
-    const float reconCoef = OnePoleCoef(2559.36f, kRate);
-    EXPECT_EQ(maxAbs(outL, 0, kDelay + 100), 0.0f);
-    EXPECT_NEAR(outL[kDelay + 100], SoftClip(reconCoef * inputCoef), 1e-5f);
+    const std::size_t lead = 2 * OversampledSoftClip::kLatency;
+    EXPECT_EQ(maxAbs(outL, 0, kDelay + 100 - lead), 0.0f);
+    EXPECT_NEAR(static_cast<double>(peakIndex(outL)), static_cast<double>(kDelay + 100), 1.0);
+
+    // Unclipped on the way in, the impulse keeps its whole area but for the little the read clip
+    // takes off its peak; clipped as Process writes it, it would lose about 7 %.
+    double area = 0.0;
+    for (std::size_t n = kDelay + 100 - lead; n < outL.size(); ++n)
+        area += outL[n];
+    EXPECT_NEAR(area, 1.0, 0.015);
 }
 
 TEST_F(BbdDelayTest, ResetClearsTheLine)

@@ -6,6 +6,7 @@
 
 #include "AlgorithmStress.h"
 #include "DspTestUtils.h"
+#include "SpectrumTestUtils.h"
 #include "TapeTestUtils.h"
 #include "dsp/ReelioDelay.h"
 
@@ -255,6 +256,22 @@ TEST_F(ReelioDelayTest, SaturationComesIntoCircuitFromTheSmallestAmount)
     settle();
     render(*delay, in, in, outL, outR);
     EXPECT_NEAR(maxAbs(outL, kDelay + 2400), 0.708f, 0.03f);
+}
+
+TEST_F(ReelioDelayTest, FullSaturationFoldsBackAtMost60DbBelowTheEchoOfABrightTone)
+{
+    // -6 dBFS with the tone open and no repeats: the echo is the saturated tone, and all that is
+    // not one of its harmonics is what the record head folded back from above Nyquist.
+    for (float freq : { 7000.0f, 8500.0f, 10000.0f })
+    {
+        delay->Init(kRate);
+        delay->SetFeedback(0.0f);
+        delay->SetSaturation(1.0f);
+        delay->SetTone(1.0f);
+        const auto in = sine(kDelay + 14400, freq, kRate, 0.5f);
+        render(*delay, in, in, outL, outR);
+        EXPECT_LE(ToneSpectrum(outL, kDelay + 9600, 4800, freq, kRate).NonHarmonicDb(), -60.0) << freq;
+    }
 }
 
 TEST_F(ReelioDelayTest, ALeftOnlySignalIsEchoedOnBothSides)

@@ -380,17 +380,6 @@ TEST(MonoSense, MixingStartsOnlyOnceTheSilentSidesPeakHasDecayedFor300MsTimeCons
 // ---------------------------------------------------------------------------------------------
 // One tape path
 
-TEST(TapePath, WithoutSaturationTheRecordHeadIsLinearUpToTheWriteClamp)
-{
-    TapePath path;
-    path.Init(kRate);
-    const SatCoeffs c;
-    EXPECT_EQ(path.Record(0.9f, 0.0f, c), 0.9f);
-    EXPECT_EQ(path.Record(-3.5f, 0.0f, c), -3.5f);
-    EXPECT_EQ(path.Record(7.0f, 0.0f, c), 4.0f);
-    EXPECT_EQ(path.Record(-7.0f, 0.0f, c), -4.0f);
-}
-
 TEST(TapePath, PlaybackFilterIsFixedAt15_5KHzAndTheToneFilterIsBypassedWhenOpen)
 {
     TapePath path;

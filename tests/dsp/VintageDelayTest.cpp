@@ -5,6 +5,7 @@
 
 #include "AlgorithmStress.h"
 #include "DspTestUtils.h"
+#include "SpectrumTestUtils.h"
 #include "TapeTestUtils.h"
 #include "dsp/VintageDelay.h"
 
@@ -237,6 +238,17 @@ TEST_F(VintageDelayTest, FeedAAndFeedBSetEachPathsRepeatsApart)
     }
     EXPECT_NEAR(second / first, 0.4943, 1e-3);
     EXPECT_LT(maxAbs(outR, kDelayB + 150), 1e-6f);
+}
+
+TEST_F(VintageDelayTest, FullSaturationFoldsBackAtMost60DbBelowTheEchoOfABrightTone)
+{
+    // Both record heads saturate at twice the rate: a 10 kHz tone at -6 dBFS, filter open.
+    delay->SetTone(1.0f); // the saturation amount
+    delay->SetFilter(0.0f);
+    const auto in = sine(kDelayB + 14400, 10000.0f, kRate, 0.5f);
+    render(*delay, in, in, outL, outR);
+    EXPECT_LE(ToneSpectrum(outL, kDelayB + 9600, 4800, 10000.0, kRate).NonHarmonicDb(), -60.0);
+    EXPECT_LE(ToneSpectrum(outR, kDelayB + 9600, 4800, 10000.0, kRate).NonHarmonicDb(), -60.0);
 }
 
 TEST_F(VintageDelayTest, WithoutSaturationFullFeedbackIsBoundedOnBothPaths)
