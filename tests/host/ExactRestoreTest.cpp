@@ -126,8 +126,12 @@ TEST_P(ExactRestore, SwitchesAndChoicesBetweenStepsComeBackOnTheSavedStep)
                                                    + std::to_string(disturbed));
         }
         for (auto* p : ours(*instance))
+        {
             if (p->isBoolean())
+            {
                 EXPECT_EQ(p->getValue(), side < 0.5f ? 0.0f : 1.0f) << p->getName(100);
+            }
+        }
     }
 }
 
@@ -156,4 +160,4 @@ TEST_P(ExactRestore, RandomValuesComeBackOnEverySeed)
 // VST3 only: an LV2 plug-in's controls are the host's own input ports, which the plug-in cannot
 // set, so there what a host shows after a restore is the host's doing.
 INSTANTIATE_TEST_SUITE_P(Formats, ExactRestore, ::testing::Values(vexiltest::kBuiltBundles[0]),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
