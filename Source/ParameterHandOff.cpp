@@ -37,8 +37,11 @@ void ParameterHandOff::setPlain(int index, float plain) noexcept
 
 void ParameterHandOff::announce()
 {
-    if (! anyPending.exchange(false, std::memory_order_acq_rel))
-        return;
+    // Every caller looks at every parameter itself, even while another thread is announcing: one
+    // that returned on seeing the flag taken could let a host save state before the other thread
+    // got to a parameter MIDI had set. Two threads may then tell the same value twice, which the
+    // listeners take as one change.
+    anyPending.exchange(false, std::memory_order_acq_rel);
 
     for (int i = 0; i < kNumParams; ++i)
     {

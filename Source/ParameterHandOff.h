@@ -38,15 +38,20 @@ public:
     // The plain value of parameter `index` now, as the tree will hold it; any thread.
     float read(int index) const noexcept;
 
-    // Tells the listeners of every parameter set since the last call its value as it is now. The
-    // timer calls this on the message thread; saving and restoring state call it too, so that the
-    // tree is current. Never on the audio thread.
+    // Tells the listeners of every parameter set since the last call its value as it is now; when
+    // it returns, the tree holds every value set before the call, whatever other thread is
+    // announcing meanwhile. The timer calls this on the message thread; saving and restoring state
+    // call it too, so that the tree is current. Never on the audio thread.
     void announce();
 
 private:
     static constexpr int kAnnouncementsPerSecond = 30;
 
-    void timerCallback() override { announce(); }
+    void timerCallback() override
+    {
+        if (anyPending.load(std::memory_order_acquire))
+            announce();
+    }
 
     const Parameters& parameters;
     const RawValues& rawValues;

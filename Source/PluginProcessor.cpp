@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -33,6 +34,8 @@ VexilAudioProcessor::VexilAudioProcessor()
 
     jassert(std::find(rawValues.begin(), rawValues.end(), nullptr) == rawValues.end());
     jassert(std::find(parameters.begin(), parameters.end(), nullptr) == parameters.end());
+    for (size_t i = 0; i < parameters.size(); ++i)
+        defaultValues[i] = parameters[i]->convertFrom0to1(parameters[i]->getDefaultValue());
     sourceValues = currentPresetValues();
     // The preset library scans the folder on its own thread: a slow or stalled folder never
     // holds up a host creating the plug-in.
@@ -68,7 +71,7 @@ bool VexilAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) con
 SlotParams VexilAudioProcessor::readSlotParams(int slot) const
 {
     using S = ParamIds::SlotParam;
-    const auto value = [this, slot](S p) { return rawSlot(slot, p); };
+    const auto value = [this, slot](S p) { return playedSlot(slot, p); };
     const auto index = [&value](S p) { return (int) (value(p) + 0.5f); };
     const auto on = [&value](S p) { return value(p) > 0.5f; };
 
@@ -105,10 +108,34 @@ SlotParams VexilAudioProcessor::readSlotParams(int slot) const
     s.octLevel = value(S::octLevel);
     s.octDry = value(S::octDry);
     s.octFeedback = value(S::octFeedback);
-    s.sync = raw(ParamIds::syncIndex(slot)) > 0.5f;
+    s.sync = played(ParamIds::syncIndex(slot)) > 0.5f;
     // Only a synced slot hears the tempo, so a tempo change leaves an unsynced slot's settings as they were.
     s.hostBpm = s.sync ? getHostTempo() : 0.0f;
     return s;
+}
+
+namespace
+{
+// Beyond what any host's tempo control offers. A tempo outside (0, kMaxHostTempo], or no number,
+// is a broken report: the slots keep the last real tempo rather than a time nobody set.
+constexpr double kMaxHostTempo = 1000.0;
+
+bool isPlayableTempo(double bpm)
+{
+    return QuarterNoteMs(bpm) > 0.0f && bpm <= kMaxHostTempo;
+}
+} // namespace
+
+bool VexilAudioProcessor::isSyncedTimeAtLongest(int slot) const
+{
+    // The delay lines' longest time; a hair of tolerance keeps a note value that is exactly the
+    // longest time (a quarter and a half at 45 BPM) from reading as beyond it.
+    constexpr float kLongestTimeMs = 2000.0f * 1.00001f;
+    const auto value = [this](int index) { return playable(index, raw(index)); };
+    if (value(ParamIds::syncIndex(slot)) <= 0.5f)
+        return false;
+    const int subdiv = std::clamp((int) (value(slot * ParamIds::kNumSlotParams + ParamIds::subdiv) + 0.5f), 0, 9);
+    return QuarterNoteMs(getHostTempo()) * kNoteValueMult[subdiv] > kLongestTimeMs;
 }
 
 void VexilAudioProcessor::followHostTempo()
@@ -117,17 +144,18 @@ void VexilAudioProcessor::followHostTempo()
     if (head == nullptr)
         return;
     if (const auto position = head->getPosition())
-        if (const auto bpm = position->getBpm(); bpm.hasValue() && QuarterNoteMs(*bpm) > 0.0f)
+        if (const auto bpm = position->getBpm(); bpm.hasValue() && isPlayableTempo(*bpm))
             hostTempo.store((float) *bpm, std::memory_order_relaxed);
 }
 
 void VexilAudioProcessor::updateEngineParams()
 {
     using G = ParamIds::GlobalParam;
-    engine.SetSpillover(rawGlobal(G::spillover) > 0.5f, rawGlobal(G::spillFadeIn), rawGlobal(G::spillTailMs));
-    engine.routing = (int) (rawGlobal(G::routing) + 0.5f) == 1 ? 1 : 0;
-    engine.masterBypass = rawGlobal(G::masterBypass) > 0.5f;
-    engine.masterLevel = rawGlobal(G::masterLevel);
+    readBlockValues();
+    engine.SetSpillover(playedGlobal(G::spillover) > 0.5f, playedGlobal(G::spillFadeIn), playedGlobal(G::spillTailMs));
+    engine.routing = (int) (playedGlobal(G::routing) + 0.5f) == 1 ? 1 : 0;
+    engine.masterBypass = playedGlobal(G::masterBypass) > 0.5f;
+    engine.masterLevel = playedGlobal(G::masterLevel);
     engine.SlotA().UpdateParams(readSlotParams(0));
     engine.SlotB().UpdateParams(readSlotParams(1));
 }
@@ -229,10 +257,10 @@ void VexilAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
             param->removeAttribute("value");
     }
     apvts.replaceState(juce::ValueTree::fromXml(*xml));
+    settleOnRestoredValues();
 
     const juce::ScopedLock sl(sourceLock);
-    ProgramRecall older;
-    recalls.take(older);   // a recall from before the restore is history
+    takeProgramRecall(false);   // a recall from before the restore is history
     source = restored.source;
     source.modified = false;
     sourceValues = restored.values.value_or(currentPresetValues());
@@ -240,11 +268,25 @@ void VexilAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
                             && restored.source.kind != PresetSource::Kind::none;
 }
 
+void VexilAudioProcessor::settleOnRestoredValues()
+{
+    // The tree writes a parameter only when its stored value differs from the one it holds, which
+    // is the value converted to the parameter's steps: a switch the host left at 0.3 plays off, so
+    // a restored "off" leaves it reading 0.3. Put every parameter exactly on the value it plays.
+    for (size_t i = 0; i < parameters.size(); ++i)
+    {
+        auto& param = *parameters[i];
+        const float restored = param.convertTo0to1(rawValues[i]->load(std::memory_order_relaxed));
+        if (param.getValue() != restored)
+            param.setValueNotifyingHost(restored);
+    }
+}
+
 float VexilAudioProcessor::getParameterValue(const juce::String& id) const
 {
     // Through the hand-off, which knows a value MIDI set before the tree has heard of it.
     if (const auto* param = apvts.getParameter(id))
-        return raw(param->getParameterIndex());
+        return playable(param->getParameterIndex(), raw(param->getParameterIndex()));
     return 0.0f;
 }
 
@@ -261,20 +303,6 @@ void VexilAudioProcessor::setPlainValue(juce::RangedAudioParameter& param, float
         param.setValueNotifyingHost(param.convertTo0to1(plainValue));
 }
 
-void VexilAudioProcessor::loadPresetByIndex(int index)
-{
-    auto& recall = recalls.slotToFill();
-    if (! presetLibrary->getProgram(index, recall.landed, &recall.fileName))
-        return;
-
-    applyPresetValues(recall.landed);
-    if (index < getNumPrograms())
-        currentProgram.store(index, std::memory_order_relaxed);
-    recall.program = index;
-    recall.landed = currentPresetValues();
-    recalls.post();
-}
-
 PresetValues VexilAudioProcessor::currentPresetValues() const
 {
     // From the parameters themselves rather than the tree's raw values, which follow a change
@@ -287,17 +315,6 @@ PresetValues VexilAudioProcessor::currentPresetValues() const
         values.plain[(size_t) i] = param.convertFrom0to1(param.getValue());
     }
     return values;
-}
-
-void VexilAudioProcessor::takeProgramRecall()
-{
-    ProgramRecall recall;
-    if (! recalls.take(recall))
-        return;
-
-    source = sourceOfProgram(recall.program, recall.fileName);
-    sourceValues = recall.landed;
-    modifiedBeforeRestore = false;
 }
 
 PresetSource VexilAudioProcessor::sourceOfProgram(int program, const PresetLibrary::FileName& fileName)
@@ -321,35 +338,6 @@ const juce::String VexilAudioProcessor::getProgramName(int index)
     return juce::isPositiveAndBelow(index, (int) factory.size()) ? factory[(size_t) index].name : juce::String();
 }
 
-// Hosts call this from their UI or state-restore thread, possibly while audio runs.
-void VexilAudioProcessor::setCurrentProgram(int index)
-{
-    if (juce::isPositiveAndBelow(index, getNumPrograms()))
-        applyProgram(index);
-}
-
-void VexilAudioProcessor::recallProgram(int program)
-{
-    const int before = getCurrentProgram();
-    if (applyProgram(program) && getCurrentProgram() != before)
-        updateHostDisplay(ChangeDetails().withProgramChanged(true));
-}
-
-bool VexilAudioProcessor::applyProgram(int program)
-{
-    PresetValues values;
-    PresetLibrary::FileName fileName {};
-    if (! presetLibrary->getProgram(program, values, &fileName))
-        return false;
-
-    for (int i = 0; i < kNumPresetParams; ++i)
-        setPlainValue(*parameters[(size_t) presetParameterIndex(i)], values.plain[(size_t) i]);
-    if (program < getNumPrograms())
-        currentProgram.store(program, std::memory_order_relaxed);
-    setPresetSource(sourceOfProgram(program, fileName));
-    return true;
-}
-
 bool VexilAudioProcessor::isModified() const
 {
     return modifiedBeforeRestore || currentPresetValues().plain != sourceValues.plain;
@@ -367,18 +355,11 @@ PresetSource VexilAudioProcessor::getPresetSource()
 void VexilAudioProcessor::setPresetSource(const PresetSource& newSource)
 {
     const juce::ScopedLock sl(sourceLock);
-    ProgramRecall older;
-    recalls.take(older);
+    takeProgramRecall(false);
     source = newSource;
     source.modified = false;
     sourceValues = currentPresetValues();
     modifiedBeforeRestore = false;
-}
-
-void VexilAudioProcessor::applyPresetValues(const PresetValues& values)
-{
-    for (int i = 0; i < kNumPresetParams; ++i)
-        handOff.setPlain(presetParameterIndex(i), values.plain[(size_t) i]);
 }
 
 bool VexilAudioProcessor::rescanUserPresets(int timeoutMs)

@@ -2,6 +2,10 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <mutex>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -59,8 +63,9 @@ public:
     void setStateInformation(const void* data, int sizeInBytes) override;
 
     // Plain-value access by parameter ID; unknown IDs read as 0 and are ignored on write, and
-    // so is a value that is not a finite number. Reads see what MIDI set at once; writes notify
-    // the host. Not for the audio thread.
+    // so is a value that is not a finite number. Reads see what MIDI set at once, and a parameter
+    // a host set to no number as the default it plays; writes notify the host. Not for the audio
+    // thread.
     float getParameterValue(const juce::String& id) const;
     void setParameterValue(const juce::String& id, float plainValue);
 
@@ -82,7 +87,15 @@ public:
     // What program change `program` recalls (the same values, and the same record of where the
     // sound came from), for any thread but the audio thread: the host and the editor hear of it
     // at once, and a factory preset becomes the host's current program. For the editor's list.
+    //
+    // Every recall (this one, the host's setCurrentProgram, a program change, recallPreset) is
+    // applied whole: recalls on other threads take turns, every audio block plays one preset
+    // entirely, and when recalls overlap, the one asked for last is what stays.
     void recallProgram(int program);
+
+    // Applies a preset's values as one recall, with the host and the editor told at once; leaves
+    // the record of where the sound came from to the caller. Any thread but the audio thread.
+    void recallPreset(const vexildelay::PresetValues& values);
 
     // Where the current sound came from (a recall by program change included) and whether any of
     // the preset's settings differs from the preset now. Kept in the host's saved state. Any
@@ -101,6 +114,14 @@ public:
 
     void updateEngineParams();
 
+    // The engine, to see what it plays; for tools and tests, on the audio thread or while none runs.
+    vexildelay::VexilEngine& getEngine() noexcept { return engine; }
+
+    // True while slot `slot` (0 A, 1 B) follows the host's tempo on a note value longer than the
+    // longest delay time, so that it plays the longest time instead ("1/2" below 60 BPM). Any
+    // thread.
+    bool isSyncedTimeAtLongest(int slot) const;
+
     // The tempo the host reported last, in beats per minute, or 0 while no host has reported one
     // (the stand-alone application never does). Tempo-synced slots follow it. Any thread.
     float getHostTempo() const { return hostTempo.load(std::memory_order_relaxed); }
@@ -111,14 +132,30 @@ private:
     // The value a parameter plays: the tree's atomic raw value, looked up once instead of by string
     // on every block, or the one MIDI set in this or a recent block.
     float raw(int index) const { return handOff.read(index); }
-    float rawSlot(int slot, vexildelay::ParamIds::SlotParam p) const
-    {
-        return raw(slot * vexildelay::ParamIds::kNumSlotParams + p);
-    }
     float rawGlobal(vexildelay::ParamIds::GlobalParam p) const
     {
-        return raw(2 * vexildelay::ParamIds::kNumSlotParams + p);
+        const int index = 2 * vexildelay::ParamIds::kNumSlotParams + p;
+        return playable(index, raw(index));
     }
+    // A host can set a parameter to a normalised value that is no number (a corrupt automation
+    // lane); the parameter then plays its default until the host sets a number again.
+    float playable(int index, float plain) const noexcept
+    {
+        return std::isfinite(plain) ? plain : defaultValues[(size_t) index];
+    }
+    // The value a parameter plays in the current block (readBlockValues).
+    float played(int index) const { return blockValues[(size_t) index]; }
+    float playedSlot(int slot, vexildelay::ParamIds::SlotParam p) const
+    {
+        return played(slot * vexildelay::ParamIds::kNumSlotParams + p);
+    }
+    float playedGlobal(vexildelay::ParamIds::GlobalParam p) const
+    {
+        return played(2 * vexildelay::ParamIds::kNumSlotParams + p);
+    }
+    // Audio thread, once a block: every parameter's value, with a preset that another thread is
+    // still writing taken whole from its recall instead of half from the parameters.
+    void readBlockValues();
     vexildelay::SlotParams readSlotParams(int slot) const;
     // Takes the block's tempo from the host's play head, if it reports one.
     void followHostTempo();
@@ -132,17 +169,29 @@ private:
 
     // The parameters a preset covers, as they are now.
     vexildelay::PresetValues currentPresetValues() const;
-    // With sourceLock held: adopts the newest recall by program change, if any.
-    void takeProgramRecall();
+    // With sourceLock held: takes the newest recall by program change, if any, into
+    // lastProgramRecall, and adopts it as the sound's source unless `adopt` is false (a recall of
+    // our own replaces it, or one being written decides).
+    void takeProgramRecall(bool adopt = true);
+    void adoptProgramRecall(const vexildelay::PresetValues& landed);
+    // Audio thread: plays `values` while another thread's recall is being written, unless a later
+    // recall is known.
+    void playRecall(std::uint64_t ticket, const vexildelay::PresetValues& values) noexcept;
+    // Writes `values` to the parameters as one recall, waiting for its turn, and runs `whenItStays`
+    // (still in its turn) when no recall asked for later has replaced it. Not the audio thread.
+    void writeRecall(const vexildelay::PresetValues& values, const std::function<void()>& whenItStays);
     // Where program `program` comes from: its factory preset, or its file in the presets folder.
     static vexildelay::PresetSource sourceOfProgram(int program, const vexildelay::PresetLibrary::FileName& fileName);
     // recallProgram without telling the host which program is current (it is the host asking).
     bool applyProgram(int program);
     bool isModified() const;
+    // After a restore: every parameter's normalised value exactly the one the restored state holds.
+    void settleOnRestoredValues();
 
     vexildelay::VexilEngine engine;
     std::array<std::atomic<float>*, vexildelay::ParamIds::kNumParams> rawValues {};
     std::array<juce::RangedAudioParameter*, vexildelay::ParamIds::kNumParams> parameters {};
+    std::array<float, vexildelay::ParamIds::kNumParams> defaultValues {};   // plain
     ParameterHandOff handOff { parameters, rawValues };
     juce::SharedResourcePointer<vexildelay::PresetLibrary> presetLibrary;
     // The factory preset last recalled; hosts read it on any thread, and a VST3 host sets its
@@ -164,6 +213,23 @@ private:
     vexildelay::PresetSource source;
     vexildelay::PresetValues sourceValues;   // what the settings were when they became source's
     bool modifiedBeforeRestore = false;      // restored as modified, without the preset's values
+    vexildelay::ProgramRecall lastProgramRecall;   // the newest recall by program change taken
+
+    // Recalls. Each takes a ticket, in the order they are asked for. Those on other threads take
+    // turns (recallTurn), post their values to the audio thread and count themselves in while
+    // they write; a program change on the audio thread never waits: it counts its own writes in
+    // and out, and the recall being written rewrites the parameters after it.
+    std::atomic<std::uint64_t> recallTickets { 0 };
+    std::mutex recallTurn;
+    vexildelay::RecallMailbox recallRequests;
+    std::atomic<int> recallsWriting { 0 };
+    std::atomic<std::uint32_t> recallWritesStarted { 0 };
+    std::atomic<std::uint32_t> programRecallsStarted { 0 };
+    std::atomic<std::uint32_t> programRecallsEnded { 0 };
+    // Audio thread: the newest recall it knows of, and the values of the current block.
+    std::uint64_t playingTicket = 0;
+    vexildelay::PresetValues playingValues;
+    std::array<float, vexildelay::ParamIds::kNumParams> blockValues {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VexilAudioProcessor)
 };

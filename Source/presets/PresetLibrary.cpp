@@ -1,9 +1,12 @@
 #include "PresetLibrary.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
-#include <vector>
 #include <thread>
+#include <vector>
+
+#include <dlfcn.h>
 
 #include "PresetFolder.h"
 #include "PresetManager.h"
@@ -13,9 +16,14 @@ namespace vexildelay
 namespace
 {
 constexpr int kRescanIntervalMs = 2000;
+// How long removing the library waits for a scan to see that it should stop.
+constexpr auto kStopWait = std::chrono::milliseconds(50);
 
 std::mutex liveLibraryLock;
 PresetLibrary* liveLibrary = nullptr;
+
+std::mutex scanHookLock;
+std::function<void()> scanHook;
 
 // What identifies the folder's contents for change detection: names in listing order, sizes and
 // modification times to the nanosecond (JUCE reports whole seconds on Linux, too coarse for a
@@ -43,22 +51,67 @@ bool copyName(const juce::String& name, PresetLibrary::FileName& out)
     std::copy_n(name.toRawUTF8(), bytes, out.begin());
     return true;
 }
+
+// A host may unload the plug-in's module once its last instance is gone; a scan left running
+// would then run code that is no longer there. Keeps this module loaded for the process's life.
+void keepThisModuleLoaded()
+{
+    Dl_info info {};
+    if (dladdr(reinterpret_cast<void*>(&keepThisModuleLoaded), &info) != 0 && info.dli_fname != nullptr)
+        dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
 } // namespace
 
-PresetLibrary::PresetLibrary() : juce::Thread("VexilPresetScanThread")
+struct PresetLibrary::Shared
+{
+    std::vector<Entry> factoryEntries;
+
+    // Double buffer: the audio thread reads tables[published] and counts itself in readers[]
+    // while it copies; the writer (the constructor, then only the scan thread) fills the other
+    // table once no reader is left in it, then flips `published`.
+    std::array<Table, 2> tables;
+    std::atomic<int> published { 0 };
+    mutable std::array<std::atomic<int>, 2> readers {};
+    std::atomic<juce::uint64> generation { 0 };
+    juce::String lastListing;   // the scan thread's own
+
+    // Scan requests: each one numbered; a scan takes every request made before it starts.
+    std::mutex requestLock;
+    std::condition_variable wakeUp;        // a request, or the library is going
+    std::condition_variable scanFinished;  // a scan ended, or the thread did
+    juce::uint64 requested = 0;
+    juce::uint64 finished = 0;
+    bool forceNextScan = false;
+    std::atomic<bool> exitRequested { false };
+    bool threadDone = false;
+
+    void run();
+    void scan(bool force);
+    void publish(const std::vector<Entry>& userEntries);
+};
+
+PresetLibrary::PresetLibrary() : shared(std::make_shared<Shared>())
 {
     for (const auto& preset : PresetManager::getFactoryPresets())
-        factoryEntries.push_back({ true, toPresetValues(preset), {} });
-    jassert((int) factoryEntries.size() < kNumPrograms);
+        shared->factoryEntries.push_back({ true, toPresetValues(preset), {} });
+    jassert((int) shared->factoryEntries.size() < kNumPrograms);
 
-    publish({});
+    shared->publish({});
     {
         const std::lock_guard<std::mutex> lock(liveLibraryLock);
         if (liveLibrary == nullptr)
             liveLibrary = this;
     }
-    requested = 1;   // the first scan, which the thread starts with
-    startThread();
+    shared->requested = 1;   // the first scan, which the thread starts with
+    std::thread([state = shared] {
+        juce::Thread::setCurrentThreadName("VexilPresetScanThread");
+        state->run();
+        {
+            const std::lock_guard<std::mutex> lock(state->requestLock);
+            state->threadDone = true;
+        }
+        state->scanFinished.notify_all();
+    }).detach();
 }
 
 PresetLibrary::~PresetLibrary()
@@ -68,19 +121,35 @@ PresetLibrary::~PresetLibrary()
         if (liveLibrary == this)
             liveLibrary = nullptr;
     }
-    signalThreadShouldExit();
-    notify();
-    stopThread(10000);
+
+    std::unique_lock<std::mutex> lock(shared->requestLock);
+    shared->exitRequested = true;
+    shared->wakeUp.notify_all();
+    // A scan stalled in the folder (a network mount that stopped answering) keeps the shared
+    // state alive and ends on its own; nobody waits for it.
+    if (! shared->scanFinished.wait_for(lock, kStopWait, [this] { return shared->threadDone; }))
+        keepThisModuleLoaded();
+}
+
+void PresetLibrary::setScanHookForTesting(std::function<void()> hook)
+{
+    const std::lock_guard<std::mutex> lock(scanHookLock);
+    scanHook = std::move(hook);
+}
+
+juce::uint64 PresetLibrary::getGeneration() const noexcept
+{
+    return shared->generation.load(std::memory_order_acquire);
 }
 
 void PresetLibrary::requestRescan()
 {
     {
-        const std::lock_guard<std::mutex> lock(requestLock);
-        ++requested;
-        forceNextScan = true;
+        const std::lock_guard<std::mutex> lock(shared->requestLock);
+        ++shared->requested;
+        shared->forceNextScan = true;
     }
-    notify();
+    shared->wakeUp.notify_all();
 }
 
 void PresetLibrary::requestRescanOfLiveLibrary()
@@ -92,19 +161,17 @@ void PresetLibrary::requestRescanOfLiveLibrary()
 
 bool PresetLibrary::rescanAndWait(int timeoutMs)
 {
-    std::unique_lock<std::mutex> lock(requestLock);
-    const auto mine = ++requested;
-    forceNextScan = true;
-    lock.unlock();
-    notify();
-
-    lock.lock();
-    return scanFinished.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this, mine] { return finished >= mine; });
+    std::unique_lock<std::mutex> lock(shared->requestLock);
+    const auto mine = ++shared->requested;
+    shared->forceNextScan = true;
+    shared->wakeUp.notify_all();
+    return shared->scanFinished.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                         [this, mine] { return shared->finished >= mine; });
 }
 
-void PresetLibrary::run()
+void PresetLibrary::Shared::run()
 {
-    while (! threadShouldExit())
+    while (! exitRequested.load())
     {
         juce::uint64 taken = 0;
         bool force = false;
@@ -117,21 +184,28 @@ void PresetLibrary::run()
 
         scan(force);
 
-        bool more = false;
         {
-            const std::lock_guard<std::mutex> lock(requestLock);
+            std::unique_lock<std::mutex> lock(requestLock);
             finished = std::max(finished, taken);
-            more = requested > finished;
+            scanFinished.notify_all();
+            wakeUp.wait_for(lock, std::chrono::milliseconds(kRescanIntervalMs),
+                            [this] { return exitRequested.load() || requested > finished; });
         }
-        scanFinished.notify_all();
-
-        if (! more)
-            wait(kRescanIntervalMs);
     }
 }
 
-void PresetLibrary::scan(bool force)
+void PresetLibrary::Shared::scan(bool force)
 {
+    std::function<void()> hook;
+    {
+        const std::lock_guard<std::mutex> lock(scanHookLock);
+        hook = scanHook;
+    }
+    if (hook)
+        hook();
+    if (exitRequested.load())
+        return;
+
     auto files = PresetFolder::listPresetFiles(PresetFolder::location());
     const int room = kNumPrograms - (int) factoryEntries.size();
     if (files.size() > room)
@@ -146,7 +220,7 @@ void PresetLibrary::scan(bool force)
     std::vector<Entry> userEntries;
     for (const auto& file : files)
     {
-        if (threadShouldExit())
+        if (exitRequested.load())
             return;
         PresetData preset; // a fresh record: keys missing from the file mean the record defaults
         Entry entry;
@@ -160,7 +234,7 @@ void PresetLibrary::scan(bool force)
     lastListing = listing;
 }
 
-void PresetLibrary::publish(const std::vector<Entry>& userEntries)
+void PresetLibrary::Shared::publish(const std::vector<Entry>& userEntries)
 {
     const int back = 1 - published.load();
     while (readers[(size_t) back].load() != 0) // a reader that saw this table before the last flip
@@ -180,27 +254,27 @@ void PresetLibrary::publish(const std::vector<Entry>& userEntries)
 class PresetLibrary::Reading
 {
 public:
-    explicit Reading(const PresetLibrary& lib) noexcept : library(lib)
+    explicit Reading(const Shared& s) noexcept : state(s)
     {
         // Count in on the published table, then check it is still the published one: a writer
         // that flips in between may already have looked at our counter, so step back out and
         // retry.
         for (;;)
         {
-            current = library.published.load();
-            library.readers[(size_t) current].fetch_add(1);
-            if (library.published.load() == current)
+            current = state.published.load();
+            state.readers[(size_t) current].fetch_add(1);
+            if (state.published.load() == current)
                 break;
-            library.readers[(size_t) current].fetch_sub(1);
+            state.readers[(size_t) current].fetch_sub(1);
         }
     }
 
-    ~Reading() { library.readers[(size_t) current].fetch_sub(1); }
+    ~Reading() { state.readers[(size_t) current].fetch_sub(1); }
 
-    const Table& table() const noexcept { return library.tables[(size_t) current]; }
+    const Table& table() const noexcept { return state.tables[(size_t) current]; }
 
 private:
-    const PresetLibrary& library;
+    const Shared& state;
     int current = 0;
 
     JUCE_DECLARE_NON_COPYABLE(Reading)
@@ -208,7 +282,7 @@ private:
 
 bool PresetLibrary::getProgram(int program, PresetValues& out, FileName* fileName) const noexcept
 {
-    const Reading reading(*this);
+    const Reading reading(*shared);
     const auto& table = reading.table();
     const bool found = program >= 0 && program < table.count && table.entries[(size_t) program].valid;
     if (found)
@@ -225,9 +299,9 @@ std::vector<PresetLibrary::UserPreset> PresetLibrary::getUserPresets() const
     // The scan thread waits for this reader before it reuses the table; it is never the audio
     // thread, so the copying may allocate.
     std::vector<UserPreset> presets;
-    const Reading reading(*this);
+    const Reading reading(*shared);
     const auto& table = reading.table();
-    for (int program = (int) factoryEntries.size(); program < table.count; ++program)
+    for (int program = (int) shared->factoryEntries.size(); program < table.count; ++program)
     {
         const auto& entry = table.entries[(size_t) program];
         presets.push_back({ program, toString(entry.fileName), entry.valid });

@@ -3,6 +3,8 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -18,10 +20,12 @@ namespace vexildelay
 // reading and parsing happen on the library's own thread (at once when it starts, when asked,
 // and every two seconds), so that a recall inside the audio callback only copies numbers: no
 // file access, no allocation, no lock. Nobody else ever waits on the folder unless it asks to
-// with rescanAndWait: a slow or stalled folder (a network mount) holds up only that thread.
+// with rescanAndWait: a slow or stalled folder (a network mount) holds up only that thread, and
+// never the removal of the library: a scan that does not end at once is left to finish on its
+// own, with everything it uses.
 //
 // One per process, shared by every processor through juce::SharedResourcePointer.
-class PresetLibrary : private juce::Thread
+class PresetLibrary
 {
 public:
     // Program changes carry 0..127; files past what they can reach are not kept.
@@ -35,7 +39,8 @@ public:
     // The factory presets are recallable as soon as this returns; the folder is scanned on the
     // library's thread.
     PresetLibrary();
-    ~PresetLibrary() override;
+    // Returns within about 50 ms whatever the folder does.
+    ~PresetLibrary();
 
     // Asks for a fresh scan, even when the listing looks unchanged (a save can rewrite a file
     // without changing its size or time). Returns at once.
@@ -71,7 +76,11 @@ public:
     std::vector<UserPreset> getUserPresets() const;
 
     // Grows whenever a scan publishes a new table: getUserPresets() can only differ after it has.
-    juce::uint64 getGeneration() const noexcept { return generation.load(std::memory_order_acquire); }
+    juce::uint64 getGeneration() const noexcept;
+
+    // For tests: called on the scan thread as each scan starts, in every library of the process;
+    // it stands in for a folder that stalls. Empty to remove it.
+    static void setScanHookForTesting(std::function<void()> hook);
 
 private:
     struct Entry
@@ -90,27 +99,10 @@ private:
     // Counts the calling thread in as a reader of the published table while it lives.
     class Reading;
 
-    void run() override;
-    void scan(bool force);
-    void publish(const std::vector<Entry>& userEntries);
-
-    std::vector<Entry> factoryEntries;
-
-    // Double buffer: the audio thread reads tables[published] and counts itself in readers[]
-    // while it copies; the writer (the constructor, then only the scan thread) fills the other
-    // table once no reader is left in it, then flips `published`.
-    std::array<Table, 2> tables;
-    std::atomic<int> published { 0 };
-    mutable std::array<std::atomic<int>, 2> readers {};
-    std::atomic<juce::uint64> generation { 0 };
-    juce::String lastListing;   // the scan thread's own
-
-    // Scan requests: each one numbered; a scan takes every request made before it starts.
-    std::mutex requestLock;
-    std::condition_variable scanFinished;
-    juce::uint64 requested = 0;
-    juce::uint64 finished = 0;
-    bool forceNextScan = false;
+    // Everything the scan thread uses. The thread holds it too, so a scan still stalled in the
+    // folder when the library goes finishes on memory that is still there.
+    struct Shared;
+    std::shared_ptr<Shared> shared;
 
     JUCE_DECLARE_NON_COPYABLE(PresetLibrary)
 };

@@ -22,13 +22,6 @@ EnginePresetData captureEngine(const juce::String& prefix, VexilAudioProcessor& 
         values[(size_t) p] = processor.getParameterValue(prefix + ParamIds::kSlotSuffixes[p]);
     return fromSlotValues(values);
 }
-
-void applyEngineParams(const juce::String& prefix, const EnginePresetData& engine, VexilAudioProcessor& processor)
-{
-    const auto values = toSlotValues(engine);
-    for (int p = 0; p < ParamIds::kNumSlotParams; ++p)
-        processor.setParameterValue(prefix + ParamIds::kSlotSuffixes[p], values[(size_t) p]);
-}
 } // namespace
 
 PresetData PresetManager::captureCurrent(const juce::String& name, VexilAudioProcessor& processor)
@@ -47,13 +40,8 @@ PresetData PresetManager::captureCurrent(const juce::String& name, VexilAudioPro
 
 void PresetManager::applyPreset(const PresetData& preset, VexilAudioProcessor& processor)
 {
-    applyEngineParams(ParamIds::kSlotPrefixes[0], preset.engineA, processor);
-    applyEngineParams(ParamIds::kSlotPrefixes[1], preset.engineB, processor);
-    processor.setParameterValue("routing", (float) preset.routing);
-    processor.setParameterValue("spillover", preset.spillover ? 1.0f : 0.0f);
-    processor.setParameterValue("master_level", preset.masterLevel);
-    processor.setParameterValue(ParamIds::kSyncIds[0], preset.engineA.sync ? 1.0f : 0.0f);
-    processor.setParameterValue(ParamIds::kSyncIds[1], preset.engineB.sync ? 1.0f : 0.0f);
+    // As one recall: never half of it beside half of another one.
+    processor.recallPreset(toPresetValues(preset));
 }
 
 bool PresetManager::saveToFile(const PresetData& preset, const juce::File& file)

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 
 #include "PresetLibrary.h"
 #include "PresetValues.h"
@@ -9,17 +10,21 @@
 namespace vexildelay
 {
 
-// A preset recalled by MIDI program change on the audio thread: its number, its file name (empty
-// for a factory preset) and the values the parameters took.
+// A preset recall: its number (-1 for a record that is no program), its file name (empty for a
+// factory preset), its place in the order recalls were asked for, the values it asks for and,
+// once applied, the values the parameters took.
 struct ProgramRecall
 {
     int program = -1;
     PresetLibrary::FileName fileName {};
+    std::uint64_t ticket = 0;
+    PresetValues values;
     PresetValues landed;
 };
 
-// Hands the newest ProgramRecall from the audio thread to whoever keeps the preset identity,
-// without a lock or an allocation on either side: three slots, one owned by the writer, one by
+// Hands the newest ProgramRecall from one thread to another (from the audio thread to whoever
+// keeps the preset identity, or from a recall on another thread to the audio thread), without a
+// lock or an allocation on either side: three slots, one owned by the writer, one by
 // the reader, and one in between that they swap with single atomic exchanges (a triple buffer).
 // One writer; readers must take turns.
 class RecallMailbox

@@ -22,6 +22,7 @@ struct SlotView
     juce::Colour colour;
     bool sync;
     float hostTempo;
+    bool longest;
 };
 
 void drawSlotCell(juce::Graphics& g, juce::Rectangle<float> r, const SlotView& slot)
@@ -37,12 +38,13 @@ void drawSlotCell(juce::Graphics& g, juce::Rectangle<float> r, const SlotView& s
     const auto tagLine = inner.removeFromTop(juce::jmin(10.0f, inner.getHeight()));
     g.drawText(slot.tag, tagLine, juce::Justification::left, true);
 
-    // A synced slot names the tempo it follows, or says that none is coming and the knob rules.
+    // A synced slot names the tempo it follows, or says that none is coming and the knob rules;
+    // "MAX" when the note value is longer than the slot can delay, so it plays its longest time.
     if (slot.sync)
     {
         const bool tempo = slot.hostTempo > 0.0f;
-        g.setColour((tempo ? C::ok : C::warn).withAlpha(dim));
-        g.drawText(tempo ? "SYNC " + Fmt::bpm(slot.hostTempo) : juce::String("NO HOST TEMPO"),
+        g.setColour((tempo && ! slot.longest ? C::ok : C::warn).withAlpha(dim));
+        g.drawText(tempo ? LcdDisplay::syncReadout(slot.hostTempo, slot.longest) : juce::String("NO HOST TEMPO"),
                    tagLine.withTrimmedLeft(24.0f), juce::Justification::right, true);
     }
 
@@ -175,8 +177,8 @@ void LcdDisplay::paint(juce::Graphics& g)
     });
     drawTracked(g, name, nameArea, 1.4f, juce::Justification::left);
 
-    const SlotView slotA { "[A]", state.algoNameA, state.slotOnA, state.octaveOnA, C::engA, state.syncA, state.hostTempo };
-    const SlotView slotB { "[B]", state.algoNameB, state.slotOnB, state.octaveOnB, C::engB, state.syncB, state.hostTempo };
+    const SlotView slotA { "[A]", state.algoNameA, state.slotOnA, state.octaveOnA, C::engA, state.syncA, state.hostTempo, state.longestA };
+    const SlotView slotB { "[B]", state.algoNameB, state.slotOnB, state.octaveOnB, C::engB, state.syncB, state.hostTempo, state.longestB };
 
     take(6.0f);
     const auto cells = take(48.0f);
@@ -231,4 +233,9 @@ void LcdDisplay::paint(juce::Graphics& g)
     g.setGradientFill(juce::ColourGradient(juce::Colours::transparentBlack, b.getCentreX(), b.getCentreY(),
                                            juce::Colours::black.withAlpha(0.35f), b.getX(), b.getY(), true));
     g.fillRoundedRectangle(b, 3.0f);
+}
+
+juce::String LcdDisplay::syncReadout(float hostTempo, bool longest)
+{
+    return "SYNC " + Fmt::bpm(hostTempo) + (longest ? juce::String::fromUTF8(" \xc2\xb7 MAX") : juce::String());
 }

@@ -25,6 +25,8 @@ public:
         bool syncA = false;      // the slot's tempo sync switch
         bool syncB = false;
         float hostTempo = 0.0f;  // BPM the host reports; 0: none
+        bool longestA = false;   // synced to a note value beyond the longest time, which it plays
+        bool longestB = false;
     };
 
     LcdDisplay();
@@ -37,6 +39,10 @@ public:
     // The text a signal-flow block shows for an algorithm name: upper case, with the one name too
     // long for a block shortened.
     static juce::String flowBlockText(const juce::String& algorithmName);
+
+    // A synced slot's tempo read-out: "SYNC 120 BPM", with " · MAX" when the note value is longer
+    // than the slot can delay and it plays its longest time instead.
+    static juce::String syncReadout(float hostTempo, bool longest);
 
     State state;
 };

@@ -147,6 +147,8 @@ void VexilEditor::showSlotsOnLcd()
     lcd.syncA = panelA.isSynced();
     lcd.syncB = panelB.isSynced();
     lcd.hostTempo = vexilProcessor.getHostTempo();
+    lcd.longestA = vexilProcessor.isSyncedTimeAtLongest(0);
+    lcd.longestB = vexilProcessor.isSyncedTimeAtLongest(1);
 }
 
 void VexilEditor::presetChosen(int itemId)
@@ -207,9 +209,14 @@ void VexilEditor::timerCallback()
     showPresetSource();
 
     // The host's tempo arrives with its audio; the LCD and the time knobs follow it here.
-    if (const float tempo = vexilProcessor.getHostTempo(); tempo != centre.lcdState.hostTempo)
+    auto& lcd = centre.lcdState;
+    const float tempo = vexilProcessor.getHostTempo();
+    const bool longestA = vexilProcessor.isSyncedTimeAtLongest(0), longestB = vexilProcessor.isSyncedTimeAtLongest(1);
+    if (tempo != lcd.hostTempo || longestA != lcd.longestA || longestB != lcd.longestB)
     {
-        centre.lcdState.hostTempo = tempo;
+        lcd.hostTempo = tempo;
+        lcd.longestA = longestA;
+        lcd.longestB = longestB;
         centre.refreshLcd();
     }
 }

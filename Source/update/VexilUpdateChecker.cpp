@@ -15,6 +15,10 @@ namespace
     constexpr int writeBufferBytes = 32768;
     constexpr int copyChunkBytes = 65536;
     constexpr int stopWaitMs = 4000;
+    // What JUCE's shutdown (the last plug-in instance removed) waits for a worker that was told to
+    // stop: a request stuck where cancelling cannot reach (a name lookup, a stalled mount) is left
+    // to end on its own rather than hold up the host.
+    constexpr int shutdownWaitMs = 80;
     constexpr int signatureBytes = 64;
 
     juce::String text(const char* utf8) { return juce::String::fromUTF8(utf8); }
@@ -32,7 +36,9 @@ namespace
 // while the shared checker lives on until the process exits. A worker still running then would post
 // into a message queue being deleted, and the checker's destructor at exit would cancel its request
 // through JUCE's network state, whose own statics are gone by that time. So a started worker is
-// stopped with JUCE's other shutdown-time objects.
+// stopped with JUCE's other shutdown-time objects: cancelled, and waited for briefly. One that does
+// not end in that time is left to finish in the checker (which outlives JUCE) without notifying
+// anyone.
 class VexilUpdateChecker::ShutdownStop : public juce::DeletedAtShutdown
 {
 public:
@@ -114,6 +120,12 @@ bool VexilUpdateChecker::downloadAndInstallAsync()
 
 void VexilUpdateChecker::startWorker(Job next)
 {
+    // A worker left running at a shutdown has ended by now (no thread runs): requests run again.
+    if (abandonedAtShutdown.exchange(false))
+    {
+        canceller.reset();
+        silenced = false;
+    }
     job = next;
     if (shutdownStop == nullptr)
         shutdownStop = new ShutdownStop(*this);
@@ -127,8 +139,13 @@ void VexilUpdateChecker::stopForShutdown()
     canceller.cancel();
 
     // Once the worker is gone, the next request (JUCE may start up again in this process) runs.
-    if (stopThread(stopWaitMs))
+    if (waitForThreadToExit(shutdownWaitMs))
+    {
         canceller.reset();
+        return;
+    }
+    silenced = true;
+    abandonedAtShutdown = true;
 }
 
 UpdateInfo VexilUpdateChecker::getLastResult() const
@@ -157,6 +174,10 @@ void VexilUpdateChecker::run()
 template <typename Notification>
 void VexilUpdateChecker::postToListeners(Notification notification)
 {
+    // After JUCE's shutdown the message queue may be gone.
+    if (silenced)
+        return;
+
     // The checker may be gone by the time the message thread gets here (only a private
     // instance can be), hence the weak reference.
     juce::MessageManager::callAsync([self = weakSelf, notification]

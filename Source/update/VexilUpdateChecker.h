@@ -81,6 +81,10 @@ private:
     const UpdateSettings settings;
     std::atomic<bool> automaticChecks;
     std::atomic<Job> job { Job::idle };
+    // Set when JUCE's shutdown left a worker running: it notifies nobody, and the next request
+    // lets requests run again.
+    std::atomic<bool> silenced { false };
+    std::atomic<bool> abandonedAtShutdown { false };
     RequestCanceller canceller;
     ShutdownStop* shutdownStop = nullptr;   // JUCE deletes it at its shutdown; message thread only
 

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 #include "MessagePump.h"
 #include "ProcessorTestUtils.h"
@@ -69,4 +71,91 @@ TEST(ConcurrentRecall, ProgramChangesDuringRescansApplyOneWholePreset)
     EXPECT_TRUE(saved);
     EXPECT_GE(blocks.load(), 100);
     EXPECT_EQ(mixed.load(), 0);
+}
+
+namespace
+{
+// What the engine is handed in a block: both slots' settings and the routing.
+struct Played
+{
+    vexildelay::SlotParams a, b;
+    int routing = 0;
+    float masterLevel = 0.0f;
+
+    bool operator==(const Played& o) const
+    {
+        return a == o.a && b == o.b && routing == o.routing && masterLevel == o.masterLevel;
+    }
+};
+
+Played played(VexilAudioProcessor& p)
+{
+    auto& engine = p.getEngine();
+    return { engine.SlotA().Params(), engine.SlotB().Params(), engine.routing, engine.masterLevel };
+}
+
+void playSilence(VexilAudioProcessor& p, juce::MidiBuffer& midi)
+{
+    juce::AudioBuffer<float> buffer(2, 32);
+    buffer.clear();
+    p.processBlock(buffer, midi);
+}
+} // namespace
+
+// The editor and the host recall presets on threads of their own while program changes arrive
+// with the audio: every block plays one preset entirely, and what stays is one preset, too.
+TEST(ConcurrentRecall, RecallsFromEveryPathAtOnceLeaveEachBlockOnOnePreset)
+{
+    const int numFactory = (int) vexildelay::PresetManager::getFactoryPresets().size();
+    std::vector<Played> presets;
+    {
+        auto reference = makeProcessor();
+        juce::MidiBuffer none;
+        for (int k = 0; k < numFactory; ++k)
+        {
+            reference->recallProgram(k);
+            playSilence(*reference, none);
+            presets.push_back(played(*reference));
+        }
+    }
+    const auto isOnePreset = [&presets](const Played& now) {
+        return std::find(presets.begin(), presets.end(), now) != presets.end();
+    };
+
+    auto p = makeProcessor();
+    std::atomic<bool> done { false };
+    std::atomic<int> blocks { 0 }, mixed { 0 };
+    std::thread audio([&] {
+        for (int i = 0; ! done.load(); ++i)
+        {
+            juce::MidiBuffer midi;
+            if (i % 3 == 0)
+                midi.addEvent(juce::MidiMessage::programChange(1, i % 2 == 0 ? 0 : 4), 0);
+            playSilence(*p, midi);
+            ++blocks;
+            if (! isOnePreset(played(*p)))
+                ++mixed;
+        }
+    });
+    std::thread editor([&] {
+        for (int i = 0; ! done.load(); ++i)
+            p->recallProgram(i % 2 == 0 ? 1 : 2);
+    });
+    std::thread host([&] {
+        for (int i = 0; ! done.load(); ++i)
+            p->setCurrentProgram(i % 2 == 0 ? 3 : 4);
+    });
+
+    pumpUntil([&] { return blocks.load() >= 20000; }, 20000);   // the hand-off tells the tree meanwhile
+    done = true;
+    audio.join();
+    editor.join();
+    host.join();
+
+    EXPECT_GE(blocks.load(), 2000);
+    EXPECT_EQ(mixed.load(), 0) << "of " << blocks.load() << " blocks";
+
+    juce::MidiBuffer none;
+    playSilence(*p, none);
+    EXPECT_TRUE(isOnePreset(played(*p))) << "the parameters were left with a mix of presets";
 }

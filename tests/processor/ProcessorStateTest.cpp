@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <map>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "ParameterProbes.h"
 #include "ProcessorTestUtils.h"
@@ -35,6 +38,45 @@ TEST(ProcessorState, SaveAndRestoreIntoAFreshProcessorReproducesEveryParameter)
     ASSERT_NE(allNormalised(*restored), allNormalised(*source));
     restored->setStateInformation(blob.getData(), (int) blob.getSize());
     EXPECT_EQ(allNormalised(*restored), allNormalised(*source));
+}
+
+// A host may leave a switch anywhere between 0 and 1; the restored state puts it back on the
+// position it saved, and tells the host, even where the position it plays did not change.
+TEST(ProcessorState, RestoreSetsSwitchesLeftBetweenPositionsExactly)
+{
+    struct Listener : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override { told.insert(index); }
+        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+        std::set<int> told;
+    };
+
+    for (const auto& [saved, disturbed] : { std::pair { 0.3f, 0.1f }, { 0.7f, 0.9f }, { 0.3f, 0.8f } })
+    {
+        auto p = makeProcessor();
+        std::vector<juce::AudioProcessorParameter*> switches;
+        for (auto* param : p->getParameters())
+            if (param->isBoolean())
+                switches.push_back(param);
+        ASSERT_EQ(switches.size(), 12u);
+
+        for (auto* param : switches)
+            param->setValueNotifyingHost(saved);
+        juce::MemoryBlock blob;
+        p->getStateInformation(blob);
+        for (auto* param : switches)
+            param->setValueNotifyingHost(disturbed);
+
+        Listener host;
+        p->addListener(&host);
+        p->setStateInformation(blob.getData(), (int) blob.getSize());
+        p->removeListener(&host);
+        for (auto* param : switches)
+        {
+            EXPECT_EQ(param->getValue(), saved < 0.5f ? 0.0f : 1.0f) << param->getName(100) << " " << saved << " " << disturbed;
+            EXPECT_EQ(host.told.count(param->getParameterIndex()), 1u) << param->getName(100);
+        }
+    }
 }
 
 TEST(ProcessorState, BlobIsTheParameterTreeAsXmlUnderParametersPlusThePresetSource)

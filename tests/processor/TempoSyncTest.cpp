@@ -193,3 +193,36 @@ TEST(TempoSync, SyncIsPartOfTheSoundAPresetRecalls)
     EXPECT_EQ(p->getParameterValue("b_sync"), 0.0f);
     file.deleteFile();
 }
+
+// A note value longer than the longest delay time plays the longest time, and the processor says
+// so (the display marks it): "1/2" below 60 BPM, "1/4." below 45, "1/4" below 30.
+TEST(TempoSync, ANoteValueBeyondTheLongestTimeIsReportedAsPlayingTheLongest)
+{
+    struct Case
+    {
+        double bpm;
+        float subdiv;   // index: 0 "1/2", 1 "1/4.", 2 "1/4"
+        bool sync;
+        bool longest;
+        std::size_t echoAt;   // samples at 48 kHz, or 0 when not checked
+    };
+    const Case cases[] = {
+        { 59.0, 0.0f, true, true, 96000 },   { 60.0, 0.0f, true, false, 96000 }, { 44.0, 1.0f, true, true, 96000 },
+        { 45.0, 1.0f, true, false, 0 },      { 29.0, 2.0f, true, true, 96000 },  { 30.0, 2.0f, true, false, 0 },
+        { 120.0, 0.0f, true, false, 48000 }, { 40.0, 0.0f, false, false, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        auto p = makeProcessor();
+        FixedPlayHead head(c.bpm);
+        p->setPlayHead(&head);
+        isolate(*p, 'a', c.subdiv, c.sync);
+        const auto out = play(*p, impulseAt(c.echoAt > 0 ? (int) c.echoAt + 2048 : kBlock, { 0 }));
+        EXPECT_EQ(p->isSyncedTimeAtLongest(0), c.longest) << c.bpm << " BPM, subdivision " << c.subdiv;
+        EXPECT_FALSE(p->isSyncedTimeAtLongest(1)) << c.bpm << " BPM, slot B is not synced";
+        if (c.echoAt > 0)
+        {
+            EXPECT_EQ(peakIndex(out), c.echoAt) << c.bpm << " BPM, subdivision " << c.subdiv;
+        }
+    }
+}

@@ -213,3 +213,20 @@ TEST(LcdDisplay, TheAlgorithmNamesDottedLettersStayDistinctAtEveryZoom)
             for (const float baseline : { 20.0f, 21.0f, 22.0f })
                 EXPECT_TRUE(dotsStandApart(font, name, zoom, baseline)) << name << " at " << zoom << ", y " << baseline;
 }
+
+// A synced note value longer than the longest delay time plays the longest time: the read-out
+// says so beside the tempo.
+TEST_F(LcdPainting, ASyncedSlotAtItsLongestTimeSaysMax)
+{
+    lcd.state.algoNameA = "Digital";
+    lcd.state.algoNameB = "Reelio";
+    lcd.state.syncA = lcd.state.syncB = true;
+    lcd.state.hostTempo = 50.0f;
+    lcd.state.longestA = true;
+    lcd.state.longestB = false;
+    const auto drawn = DrawnText::of(lcd);
+    EXPECT_TRUE(drawn.contains(juce::String::fromUTF8("[A]SYNC50BPM\xc2\xb7MAXDigital"))) << drawn;
+    EXPECT_TRUE(drawn.contains("[B]SYNC50BPMReelio")) << drawn;
+    EXPECT_EQ(LcdDisplay::syncReadout(50.0f, true), juce::String::fromUTF8("SYNC 50 BPM \xc2\xb7 MAX"));
+    EXPECT_EQ(LcdDisplay::syncReadout(120.0f, false), "SYNC 120 BPM");
+}
