@@ -210,8 +210,16 @@ void CorvaneLookAndFeel::drawLabel(juce::Graphics& g, juce::Label& label)
     const auto area = getLabelBorderSize(label).subtractedFrom(label.getLocalBounds());
     g.setFont(font);
     g.setColour(label.findColour(juce::Label::textColourId).withMultipliedAlpha(label.isEnabled() ? 1.0f : 0.5f));
-    g.drawText(FittedText::shortened(label.getText(), (float) area.getWidth(), font), area,
-               label.getJustificationType(), false);
+
+    // A text a little too long is narrowed as JUCE narrows it ("Dual Reelio" in its small box);
+    // a longer one keeps its letters and ends in "…".
+    const float leastScale = label.getMinimumHorizontalScale() > 0.0f ? label.getMinimumHorizontalScale()
+                                                                       : juce::Font::getDefaultMinimumHorizontalScaleFactor();
+    const auto text = label.getText();
+    if (font.getStringWidthFloat(text) * leastScale <= (float) area.getWidth())
+        g.drawFittedText(text, area, label.getJustificationType(), 1, leastScale);
+    else
+        g.drawText(FittedText::shortened(text, (float) area.getWidth(), font), area, label.getJustificationType(), false);
 }
 
 void CorvaneLookAndFeel::drawLinearSlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,

@@ -27,7 +27,7 @@ public:
     void positionComboBoxText(juce::ComboBox&, juce::Label&) override;
 
     juce::Font getLabelFont(juce::Label&) override;
-    // A combo box's text keeps to one line at its full size, ending in "…" when too long.
+    // A combo box's text keeps to one line: narrowed a little at most, else ending in "…".
     void drawLabel(juce::Graphics&, juce::Label&) override;
 
     void drawLinearSlider(juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,

@@ -302,3 +302,14 @@ TEST_F(EnginePanelTest, ASwitchedOffSlotsControlsRecede)
     EXPECT_FLOAT_EQ(panel.findChildWithID("algo")->getAlpha(), 1.0f);
     EXPECT_FLOAT_EQ(knob("oct_level").slider.getAlpha(), 0.4f);
 }
+
+TEST_F(EnginePanelTest, EveryAlgorithmNameShowsWholeInItsBox)
+{
+    // Dual Reelio's box is the narrowest: a name a little too long is narrowed, never cut.
+    for (int algo = 0; algo < 9; ++algo)
+    {
+        selectAlgorithm(algo);
+        EXPECT_EQ(DrawnText::of(child<juce::ComboBox>(panel, "algo")),
+                  DrawnText::withoutSpaces(VexilAudioProcessor::algorithmNames[algo]));
+    }
+}
