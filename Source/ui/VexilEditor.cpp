@@ -131,6 +131,8 @@ juce::AffineTransform VexilEditor::designToWindow() const
 {
     // The limits keep the design's ratio; a host that forces another one gets the design centred.
     const float scale = juce::jmin((float) getWidth() / (float) kDefaultWidth, (float) getHeight() / (float) kDefaultHeight);
+    if (scale <= 0.0f)
+        return {};   // not sized yet: a zero scale is no transform a component can take
     return juce::AffineTransform::scale(scale).translated(((float) getWidth() - scale * (float) kDefaultWidth) / 2.0f,
                                                           ((float) getHeight() - scale * (float) kDefaultHeight) / 2.0f);
 }
