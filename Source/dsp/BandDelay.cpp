@@ -104,6 +104,11 @@ void BandDelay::Reset()
 void BandDelay::Forget()
 {
     lines.Forget();
+    ClearLoop();
+}
+
+void BandDelay::ClearLoop()
+{
     for (int ch = 0; ch < 2; ++ch)
     {
         filter[ch].Reset();

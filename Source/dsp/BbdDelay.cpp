@@ -40,13 +40,21 @@ void BbdDelay::Reset()
 void BbdDelay::Forget()
 {
     lines.Forget();
+    antiAlias[0].Reset();
+    antiAlias[1].Reset();
+    ClearLoop();
+}
+
+// The anti-aliasing filter is left alone: it runs on the input whether or not the delay is heard.
+void BbdDelay::ClearLoop()
+{
     for (int ch = 0; ch < 2; ++ch)
     {
-        antiAlias[ch].Reset();
         feedbackFilter[ch].Reset();
         recon[ch].Reset();
     }
     controlCounter = 0;
+    UpdateReconCutoff();
 }
 
 void BbdDelay::SetFeedback(float v) { feedback = Clamp01(v) * 1.05f; }

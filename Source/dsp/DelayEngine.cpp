@@ -460,6 +460,12 @@ void DelayEngine::StartAndStop(std::uint16_t nowPlaying)
     const auto stopped = static_cast<std::uint16_t>(playing & ~nowPlaying);
     if (stopped != 0)
         idleTimesMoving = true;
+    // An algorithm heard again starts its loop afresh: what its filters and held values kept from
+    // its last turn would be written into its lines, one click per delay period.
+    if (started != 0)
+        for (int i = 0; i < kNumAlgos; ++i)
+            if ((started & Bit(i)) != 0)
+                WithAlgo(i, [](auto& a) { a.ClearLoop(); });
     if (tapesInStep && (started & (Bit(Reelio) | Bit(DualReelio))) != 0)
     {
         vintage.FollowSensing(tape.Sensing());

@@ -36,6 +36,11 @@ void DigitalDelay::Reset()
 void DigitalDelay::Forget()
 {
     lines.Forget();
+    ClearLoop();
+}
+
+void DigitalDelay::ClearLoop()
+{
     tone[0].Reset();
     tone[1].Reset();
 }

@@ -73,6 +73,12 @@ void GranularDelay::Reset()
 void GranularDelay::Forget()
 {
     lines.Forget();
+    ClearLoop();
+}
+
+// Grains of the last turn would go on reading from where they were.
+void GranularDelay::ClearLoop()
+{
     channels[0].tone.Reset();
     channels[1].tone.Reset();
     ClearGrains(channels[0], kLeftFirstCountdown);

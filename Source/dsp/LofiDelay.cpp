@@ -46,6 +46,11 @@ void LofiDelay::Reset()
 void LofiDelay::Forget()
 {
     lines.Forget();
+    ClearLoop();
+}
+
+void LofiDelay::ClearLoop()
+{
     tone[0].Reset();
     tone[1].Reset();
     hold[0] = { 0.0f, kLeftHoldPhase };

@@ -37,8 +37,10 @@ void MultitapDelay::Reset()
 void MultitapDelay::Forget()
 {
     lines.Forget();
-    tone.Reset();
+    ClearLoop();
 }
+
+void MultitapDelay::ClearLoop() { tone.Reset(); }
 
 void MultitapDelay::SetFeedback(float v) { feedback = Clamp01(v) * 1.05f; }
 

@@ -38,10 +38,16 @@ void ReelioDelay::Reset()
 void ReelioDelay::Forget()
 {
     lines.Forget();
-    path[0].Reset();
-    path[1].Reset();
     reverseRead[0].Restart();
     reverseRead[1].Restart();
+    ClearLoop();
+}
+
+// Mono sensing is left alone: it follows the input whether or not the tape is heard.
+void ReelioDelay::ClearLoop()
+{
+    path[0].Reset();
+    path[1].Reset();
     control = tape::ControlClock {};
 }
 

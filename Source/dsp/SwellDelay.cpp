@@ -48,11 +48,15 @@ void SwellDelay::Reset()
 void SwellDelay::Forget()
 {
     lines.Forget();
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        tone[ch].Reset();
-        swell[ch] = {};
-    }
+    swell[0] = {};
+    swell[1] = {};
+    ClearLoop();
+}
+
+void SwellDelay::ClearLoop()
+{
+    tone[0].Reset();
+    tone[1].Reset();
 }
 
 void SwellDelay::SetFeedback(float v) { feedback = Clamp01(v) * 1.05f; }

@@ -40,6 +40,12 @@ void VintageDelay::Reset()
 void VintageDelay::Forget()
 {
     lines.Forget();
+    ClearLoop();
+}
+
+// Mono sensing is left alone: it follows the input whether or not the tape is heard.
+void VintageDelay::ClearLoop()
+{
     path[0].Reset();
     path[1].Reset();
     control = tape::ControlClock {};
