@@ -80,7 +80,8 @@ void BandDelay::Init(float rate)
         reverseRead[ch].Restart();
     }
     time.Init(rate, 0.4f * rate);
-    feedback = 0.4f;
+    feedbackSetting = feedback = 0.4f;
+    loopEntry = 1.0f;
     bandHz = 800.0f;
     damping = 0.25f;
     sweep = 0.0f;
@@ -117,7 +118,17 @@ void BandDelay::ClearLoop()
     controlCounter = 0;
 }
 
-void BandDelay::SetFeedback(float v) { feedback = Clamp01(v) * 1.05f; }
+void BandDelay::SetFeedback(float v)
+{
+    feedbackSetting = Clamp01(v) * 1.05f;
+    feedback = feedbackSetting * loopEntry;
+}
+
+void BandDelay::SetLoopEntry(float g)
+{
+    loopEntry = Clamp01(g);
+    feedback = feedbackSetting * loopEntry;
+}
 
 void BandDelay::SetModRate(float v) { bandHz = 100.0f * std::pow(50.0f, Clamp01(v)); }
 

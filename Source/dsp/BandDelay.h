@@ -23,6 +23,10 @@ public:
     // An algorithm that comes back to be heard starts from it, so nothing of its last turn is
     // written into its lines again.
     void ClearLoop();
+    // 0..1: how much of the feedback enters the lines. The host raises it over the cross-fade of an
+    // algorithm coming in, so its first repeats do not write a step into lines that held only the
+    // raw input.
+    void SetLoopEntry(float g);
 
     void SetTimeMs(float ms, bool immediate) { time.SetTarget(ms, immediate); }
     void SetFeedback(float v);
@@ -70,7 +74,9 @@ private:
     QueltCore_DSP::ReverseReader reverseRead[2];
     float sampleRate = 48000.0f;
     QueltCore_DSP::DelayTime time;
-    float feedback = 0.4f;
+    float feedbackSetting = 0.4f;  // 0..1.05
+    float loopEntry = 1.0f;
+    float feedback = 0.4f;         // feedbackSetting x loopEntry
     float bandHz = 800.0f;
     float damping = 0.25f;     // 1 / resonance
     float sweep = 0.0f;        // octaves

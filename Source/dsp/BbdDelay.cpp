@@ -21,7 +21,8 @@ void BbdDelay::Init(float rate)
     lfoPhase[0] = 0.0f;
     lfoPhase[1] = 0.25f;
     time.Init(rate, 0.4f * rate);
-    feedback = 0.4f;
+    feedbackSetting = feedback = 0.4f;
+    loopEntry = 1.0f;
     modDepth = 0.0f;
     modRate = 0.0f;
     toneCutoff = 9000.0f;
@@ -57,7 +58,17 @@ void BbdDelay::ClearLoop()
     UpdateReconCutoff();
 }
 
-void BbdDelay::SetFeedback(float v) { feedback = Clamp01(v) * 1.05f; }
+void BbdDelay::SetFeedback(float v)
+{
+    feedbackSetting = Clamp01(v) * 1.05f;
+    feedback = feedbackSetting * loopEntry;
+}
+
+void BbdDelay::SetLoopEntry(float g)
+{
+    loopEntry = Clamp01(g);
+    feedback = feedbackSetting * loopEntry;
+}
 
 void BbdDelay::SetModRate(float v) { modRate = 0.05f * std::pow(160.0f, Clamp01(v)) / sampleRate; }
 

@@ -23,6 +23,10 @@ public:
     // An algorithm that comes back to be heard starts from it, so nothing of its last turn is
     // written into its lines again.
     void ClearLoop();
+    // 0..1: how much of the feedback enters the lines. The host raises it over the cross-fade of an
+    // algorithm coming in, so its first repeats do not write a step into lines that held only the
+    // raw input.
+    void SetLoopEntry(float g);
 
     void SetTimeMs(float ms, bool immediate) { time.SetTarget(ms, immediate); }
     void SetFeedback(float v);
@@ -40,10 +44,15 @@ public:
     }
 
     // The two halves of WriteDry. The lines of an inaudible bucket-brigade take the input through
-    // its own anti-aliasing filter, so they cannot share another algorithm's record.
+    // its own anti-aliasing filter and the soft clip of its write, as the playing delay writes it
+    // without repeats, so they cannot share another algorithm's record; coming in, it writes on at
+    // the same level.
     void AdvanceTime() { time.Advance(); }
     bool TimeSettled() const { return time.Settled(); }
-    void RecordInput(float inL, float inR) { lines.PushRaw(antiAlias[0].Process(inL), antiAlias[1].Process(inR)); }
+    void RecordInput(float inL, float inR)
+    {
+        lines.PushRaw(QueltCore_DSP::SoftClip(antiAlias[0].Process(inL)), QueltCore_DSP::SoftClip(antiAlias[1].Process(inR)));
+    }
 
     // Moves the reconstruction cutoff to the clock the current delay needs, limited by the tone.
     void UpdateReconCutoff();
@@ -60,7 +69,9 @@ private:
     QueltCore_DSP::ReverseReader reverseRead[2];
     float sampleRate = 48000.0f;
     QueltCore_DSP::DelayTime time;
-    float feedback = 0.4f;
+    float feedbackSetting = 0.4f;  // 0..1.05
+    float loopEntry = 1.0f;
+    float feedback = 0.4f;         // feedbackSetting x loopEntry
     float modDepth = 0.0f;         // samples
     float modRate = 0.0f;          // phase increment per sample
     float toneCutoff = 9000.0f;    // Hz

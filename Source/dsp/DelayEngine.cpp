@@ -53,6 +53,10 @@ void DelayEngine::Init(float rate)
     const double lineSamples = 2.0 * kNumAlgos * static_cast<double>(QueltCore_DSP::kLineLength);
     forgetBudget = static_cast<std::size_t>(std::ceil(lineSamples / (0.02 * static_cast<double>(rate))));
 
+    for (auto& g : loopEntry)
+        g = 1.0f;
+    entering = 0;
+
     record.Clear();
     playing = Bit(algo);
     tapesInStep = true;
@@ -65,6 +69,16 @@ void DelayEngine::Init(float rate)
     PushTime(false);
     PushOneSided();
 }
+
+namespace
+{
+// The equal-power pair of an algorithm change as a quarter sine and cosine: unlike square roots
+// of the position, both leave and reach their ends without a corner, which a listener hears as a
+// tick above 3 kHz.
+float FadeInGain(float x) { return std::sin(1.5707964f * x); }
+float FadeOutGain(float x) { return std::cos(1.5707964f * x); }
+float FadePositionFor(float gain) { return std::asin(Clamp01(gain)) * 0.63661975f; }
+} // namespace
 
 void DelayEngine::SetAlgo(Algo a)
 {
@@ -90,7 +104,7 @@ void DelayEngine::SetAlgo(Algo a)
     if (crossFading || ringing)
     {
         const float oldGain = ringing ? std::min(static_cast<float>(prevTailCount) * xfadeStep, 1.0f)
-                                      : std::sqrt(1.0f - xfade);
+                                      : FadeOutGain(xfade);
         Drop(prevAlgo, oldGain, crossFading ? 1.0f - xfade : 0.0f);
     }
 
@@ -113,13 +127,13 @@ void DelayEngine::SetAlgo(Algo a)
     }
     else
     {
-        Drop(algo, crossFading ? std::sqrt(xfade) : 1.0f, curInput);
+        Drop(algo, crossFading ? FadeInGain(xfade) : 1.0f, curInput);
         prevAlgo = a;
         prevTailCount = 0;
     }
 
     algo = a;
-    xfade = startGain * startGain;
+    xfade = FadePositionFor(startGain);
     curInput = startInput;
 }
 
@@ -465,7 +479,14 @@ void DelayEngine::StartAndStop(std::uint16_t nowPlaying)
     if (started != 0)
         for (int i = 0; i < kNumAlgos; ++i)
             if ((started & Bit(i)) != 0)
-                WithAlgo(i, [](auto& a) { a.ClearLoop(); });
+            {
+                WithAlgo(i, [](auto& a) {
+                    a.ClearLoop();
+                    a.SetLoopEntry(0.0f);
+                });
+                loopEntry[i] = 0.0f;
+                entering = static_cast<std::uint16_t>(entering | Bit(i));
+            }
     if (tapesInStep && (started & (Bit(Reelio) | Bit(DualReelio))) != 0)
     {
         vintage.FollowSensing(tape.Sensing());
@@ -536,6 +557,22 @@ void DelayEngine::AdvanceIdleTimes()
     idleTimesMoving = moving;
 }
 
+void DelayEngine::StepLoopEntries()
+{
+    for (int i = 0; i < kNumAlgos; ++i)
+    {
+        if ((entering & Bit(i)) == 0)
+            continue;
+        loopEntry[i] = std::min(loopEntry[i] + xfadeStep, 1.0f);
+        // An S-curve: a plain ramp's corners would still be heard one period later.
+        const float r = loopEntry[i];
+        const float g = r * r * (3.0f - 2.0f * r);
+        WithAlgo(i, [g](auto& a) { a.SetLoopEntry(g); });
+        if (r >= 1.0f)
+            entering = static_cast<std::uint16_t>(entering & ~Bit(i));
+    }
+}
+
 void DelayEngine::FillStep()
 {
     const auto now = Pushes();
@@ -561,6 +598,8 @@ void DelayEngine::ProcessWet(float inL, float inR, float& wetL, float& wetR)
     }
     if (samplesSinceTimeChange < timeChangeHold)
         ++samplesSinceTimeChange;
+    if (entering != 0)
+        StepLoopEntries();
 
     if (forgetting)
     {
@@ -627,8 +666,8 @@ void DelayEngine::ProcessWet(float inL, float inR, float& wetL, float& wetR)
     float wL = curL, wR = curR;
     if (fading)
     {
-        const float curGain = crossFading ? std::sqrt(xfade) : 1.0f;
-        const float oldGain = ringing ? prevGain : (crossFading ? std::sqrt(1.0f - xfade) : 0.0f);
+        const float curGain = crossFading ? FadeInGain(xfade) : 1.0f;
+        const float oldGain = ringing ? prevGain : (crossFading ? FadeOutGain(xfade) : 0.0f);
         wL = curL * curGain + oldL * oldGain;
         wR = curR * curGain + oldR * oldGain;
         if (dropping > 0)
@@ -696,7 +735,7 @@ bool DelayEngine::SettledNow() const
     return ! fresh && ! silent && ! forgetting && active && bypassTailCount == 0 && drainCount == 0
            && gate >= 1.0f && xfade >= 1.0f && curInput >= 1.0f && prevTailCount == 0 && dropping == 0
            && playing == Bit(algo) && ! wetLevel.Moving() && ! dryLevel.Moving() && ! trimWeight.Moving()
-           && ! feedback.Moving() && samplesSinceTimeChange >= timeChangeHold;
+           && ! feedback.Moving() && samplesSinceTimeChange >= timeChangeHold && entering == 0;
 }
 
 // ProcessWetPart with everything settled: what is left of it is the current algorithm, the wet

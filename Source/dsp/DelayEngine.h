@@ -207,6 +207,7 @@ private:
     void KeepIdleCurrent(float inL, float inR);
     void AdvanceIdleTimes();
     void FillStep();
+    void StepLoopEntries();
 
     DigitalDelay digital;
     BbdDelay bbd;
@@ -280,6 +281,11 @@ private:
     bool idleTimesMoving = true;                  // some algorithm not heard has a delay time still moving
     bool tapesInStep = true;                      // neither tape is heard and both sense alike: one senses for both
     bool steady = false;                          // SettledNow() as of the last sample; any setter clears it
+
+    // The feedback of an algorithm that starts to be heard enters its lines over 40 ms: they held
+    // only the raw input, and its full feedback at once would write a step into them.
+    float loopEntry[kNumAlgos] = {};
+    std::uint16_t entering = 0;                   // bit i: algorithm i's loop entry is still rising
 };
 
 } // namespace vexildelay

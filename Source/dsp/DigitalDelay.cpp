@@ -20,7 +20,8 @@ void DigitalDelay::Init(float rate)
     reverseRead[0].Restart();
     reverseRead[1].Restart();
     time.Init(rate, 0.4f * rate);
-    feedback = 0.35f;
+    feedbackSetting = feedback = 0.35f;
+    loopEntry = 1.0f;
     modDepth = 0.0f;
     modRate = 0.0f;
     pingPong = false;
@@ -45,7 +46,17 @@ void DigitalDelay::ClearLoop()
     tone[1].Reset();
 }
 
-void DigitalDelay::SetFeedback(float v) { feedback = Clamp01(v) * 1.05f; }
+void DigitalDelay::SetFeedback(float v)
+{
+    feedbackSetting = Clamp01(v) * 1.05f;
+    feedback = feedbackSetting * loopEntry;
+}
+
+void DigitalDelay::SetLoopEntry(float g)
+{
+    loopEntry = Clamp01(g);
+    feedback = feedbackSetting * loopEntry;
+}
 
 void DigitalDelay::SetModRate(float v) { modRate = 0.05f * std::pow(160.0f, Clamp01(v)) / sampleRate; }
 

@@ -53,7 +53,8 @@ void GranularDelay::Init(float rate)
     targetTime = smoothedTime = 0.4f * rate;
     glide.SetCoef(GlideCoef(rate));
     glide.Restart();
-    feedback = 0.35f;
+    feedbackSetting = feedback = 0.35f;
+    loopEntry = 1.0f;
     grainSize = 0.12f * rate;
     spray = 0.25f;
     pitchRatio = 1.0f;
@@ -91,7 +92,17 @@ void GranularDelay::SetTimeMs(float ms)
     glide.Restart();
 }
 
-void GranularDelay::SetFeedback(float v) { feedback = Clamp01(v) * 1.05f; }
+void GranularDelay::SetFeedback(float v)
+{
+    feedbackSetting = Clamp01(v) * 1.05f;
+    feedback = feedbackSetting * loopEntry;
+}
+
+void GranularDelay::SetLoopEntry(float g)
+{
+    loopEntry = Clamp01(g);
+    feedback = feedbackSetting * loopEntry;
+}
 
 void GranularDelay::SetModRate(float v)
 {

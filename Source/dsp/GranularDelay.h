@@ -45,6 +45,10 @@ public:
     // An algorithm that comes back to be heard starts from it, so nothing of its last turn is
     // written into its lines again.
     void ClearLoop();
+    // 0..1: how much of the feedback enters the lines. The host raises it over the cross-fade of an
+    // algorithm coming in, so its first repeats do not write a step into lines that held only the
+    // raw input.
+    void SetLoopEntry(float g);
 
     void SetTimeMs(float ms);
     void SetFeedback(float v);
@@ -87,7 +91,9 @@ private:
     float targetTime = 0.0f;    // samples
     float smoothedTime = 0.0f;  // samples
     QueltCore_DSP::Glide glide;
-    float feedback = 0.35f;
+    float feedbackSetting = 0.35f;  // 0..1.05
+    float loopEntry = 1.0f;
+    float feedback = 0.35f;         // feedbackSetting x loopEntry
     float grainSize = 0.0f;     // samples
     float spray = 0.25f;
     float pitchRatio = 1.0f;

@@ -26,6 +26,7 @@ void ReelioDelay::Init(float rate)
     wowFlutter.Init(rate);
     pingPong = false;
     reverse = false;
+    loopEntry = 1.0f;
     UpdateVariableFilter(35.0f);
 }
 
@@ -52,6 +53,7 @@ void ReelioDelay::ClearLoop()
 }
 
 void ReelioDelay::SetFeedback(float v) { feedback.target = Clamp01(v) * 110.0f; }
+void ReelioDelay::SetLoopEntry(float g) { loopEntry = Clamp01(g); }
 void ReelioDelay::SetModRate(float v) { wow.target = Clamp01(v) * 10.0f; }
 void ReelioDelay::SetModDepth(float v) { flutter.target = Clamp01(v) * 10.0f; }
 void ReelioDelay::SetSaturation(float v) { saturation.target = Clamp01(v) * 10.0f; }
@@ -92,7 +94,7 @@ void ReelioDelay::Process(float inL, float inR, float& outL, float& outR)
     }
 
     const float displacement = wowFlutter.Next(wowAmount, flutterAmount);
-    const float gain = tape::FeedbackGain(loopFeedback);
+    const float gain = tape::FeedbackGain(loopFeedback) * loopEntry;
     float monoL, monoR;
     SenseMono(inL, inR, monoL, monoR);
 

@@ -209,7 +209,9 @@ TEST_F(BbdDelayTest, TheLfoRunsOnAtZeroDepth)
     EXPECT_GT(diff, 0.05f);
 }
 
-TEST_F(BbdDelayTest, WriteDryKeepsTheLineCurrentThroughTheInputFilterOnly)
+// As the playing delay writes it without repeats: through the input filter and the write's soft
+// clip, so that coming in it goes on writing at the same level.
+TEST_F(BbdDelayTest, WriteDryKeepsTheLineCurrentThroughTheInputFilterAndTheWriteClip)
 {
     const auto in = impulse(kDelay + 200, 100);
     outL.assign(in.size(), 0.0f);
@@ -224,7 +226,7 @@ TEST_F(BbdDelayTest, WriteDryKeepsTheLineCurrentThroughTheInputFilterOnly)
     const float inputCoef = OnePoleCoef(9000.0f, kRate);
     const float reconCoef = OnePoleCoef(2559.36f, kRate);
     EXPECT_EQ(maxAbs(outL, 0, kDelay + 100), 0.0f);
-    EXPECT_NEAR(outL[kDelay + 100], SoftClip(reconCoef * inputCoef), 1e-5f);
+    EXPECT_NEAR(outL[kDelay + 100], SoftClip(reconCoef * SoftClip(inputCoef)), 1e-5f);
 }
 
 TEST_F(BbdDelayTest, ResetClearsTheLine)
