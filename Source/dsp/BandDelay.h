@@ -31,7 +31,9 @@ public:
     void SetTimeMs(float ms, bool immediate) { time.SetTarget(ms, immediate); }
     void SetFeedback(float v);
     void SetModRate(float v);   // band centre, 100 Hz to 5 kHz
-    void SetModDepth(float v);  // resonance, 0.5 to 12
+    // Resonance 0.5 to 12. It glides over 200 ms, damping and output gain with it, unless `glide`
+    // is false, as for the settings the host sends right after Init.
+    void SetModDepth(float v, bool glide = false);
     void SetTone(float v);
     void SetPingPong(bool on) { pingPong = on; }
     void SetReverse(bool on);
@@ -67,6 +69,7 @@ private:
 
     void UpdateFilter();
     void UpdateOutputGain();
+    void ApplyResonance(float knob);
 
     QueltCore_DSP::StereoLine lines;
     BandPass filter[2];
@@ -78,6 +81,8 @@ private:
     float loopEntry = 1.0f;
     float feedback = 0.4f;         // feedbackSetting x loopEntry
     float bandHz = 800.0f;
+    float resonanceKnob = 0.0f;        // 0..1, where the glide is
+    float resonanceTarget = 0.0f;
     float damping = 0.25f;     // 1 / resonance
     float sweep = 0.0f;        // octaves
     float sweepPhase = 0.0f;

@@ -24,6 +24,7 @@ void BbdDelay::Init(float rate)
     feedbackSetting = feedback = 0.4f;
     loopEntry = 1.0f;
     modDepth = 0.0f;
+    depthGlide.Reset(0.0f);
     modRate = 0.0f;
     toneCutoff = 9000.0f;
     controlCounter = 0;
@@ -72,7 +73,11 @@ void BbdDelay::SetLoopEntry(float g)
 
 void BbdDelay::SetModRate(float v) { modRate = 0.05f * std::pow(160.0f, Clamp01(v)) / sampleRate; }
 
-void BbdDelay::SetModDepth(float v) { modDepth = Clamp01(v) * 10.0f * 0.001f * sampleRate; }
+void BbdDelay::SetModDepth(float v, bool glide)
+{
+    depthGlide.SetTarget(Clamp01(v) * 10.0f * 0.001f * sampleRate, glide ? static_cast<int>(0.02f * sampleRate + 0.5f) : 0);
+    modDepth = depthGlide.Value();
+}
 
 void BbdDelay::SetTone(float v)
 {
@@ -111,6 +116,8 @@ void BbdDelay::Process(float inL, float inR, float& outL, float& outR)
 
     time.Advance();
     const float now = time.Now();
+    if (depthGlide.Moving())
+        modDepth = depthGlide.Next();
     const float in[2] = { inL, inR };
     float filtered[2];
     float y[2];

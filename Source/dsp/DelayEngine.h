@@ -208,6 +208,8 @@ private:
     void AdvanceIdleTimes();
     void FillStep();
     void StepLoopEntries();
+    void StepCutCoefs();
+    void CutWet(float wL, float wR, float& wetL, float& wetR);
 
     DigitalDelay digital;
     BbdDelay bbd;
@@ -222,12 +224,14 @@ private:
     float duckEnv = 0.0f;
     float duckAttack = 0.0f;
     float duckRelease = 0.0f;
-    float duckAmount = 0.0f;
+    QueltCore_DSP::Ramp duckAmount;   // 0..1, moves over 20 ms like the levels
     float sampleRate = 48000.0f;
     QueltCore_DSP::Ramp wetLevel;
     QueltCore_DSP::Ramp dryLevel;
     QueltCore_DSP::OnePole lowCutL, lowCutR;
     QueltCore_DSP::OnePole highCutL, highCutR;
+    // The cut coefficients move over 20 ms: a jump of the corner changes the filters' output at once.
+    QueltCore_DSP::Ramp lowCutCoef, highCutCoef;
     float baseTimeMs = 400.0f;
     int samplesSinceTimeChange = 0;
     int timeChangeHold = 0;

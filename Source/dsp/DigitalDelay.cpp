@@ -23,6 +23,7 @@ void DigitalDelay::Init(float rate)
     feedbackSetting = feedback = 0.35f;
     loopEntry = 1.0f;
     modDepth = 0.0f;
+    depthGlide.Reset(0.0f);
     modRate = 0.0f;
     pingPong = false;
     reverse = false;
@@ -60,7 +61,11 @@ void DigitalDelay::SetLoopEntry(float g)
 
 void DigitalDelay::SetModRate(float v) { modRate = 0.05f * std::pow(160.0f, Clamp01(v)) / sampleRate; }
 
-void DigitalDelay::SetModDepth(float v) { modDepth = Clamp01(v) * 10.0f * 0.001f * sampleRate; }
+void DigitalDelay::SetModDepth(float v, bool glide)
+{
+    depthGlide.SetTarget(Clamp01(v) * 10.0f * 0.001f * sampleRate, glide ? static_cast<int>(0.02f * sampleRate + 0.5f) : 0);
+    modDepth = depthGlide.Value();
+}
 
 void DigitalDelay::SetTone(float v)
 {
@@ -82,6 +87,8 @@ void DigitalDelay::Process(float inL, float inR, float& outL, float& outR)
 {
     time.Advance();
     const float now = time.Now();
+    if (depthGlide.Moving())
+        modDepth = depthGlide.Next();
     float y[2];
     float fb[2];
 

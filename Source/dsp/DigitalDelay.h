@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OnePole.h"
+#include "Ramp.h"
 #include "ReverseReader.h"
 #include "StereoLine.h"
 #include "TimeHeads.h"
@@ -30,7 +31,9 @@ public:
     void SetTimeMs(float ms, bool immediate) { time.SetTarget(ms, immediate); }
     void SetFeedback(float v);
     void SetModRate(float v);   // 0.05 Hz to 8 Hz
-    void SetModDepth(float v);  // 0 to 10 ms
+    // 0 to 10 ms; glides over 20 ms (a jump of the depth is a jump of the read position)
+    // unless `glide` is false, as for the settings the host sends right after Init.
+    void SetModDepth(float v, bool glide = false);
     void SetTone(float v);      // repeats darken from 20 kHz down to 2 kHz
     void SetPingPong(bool on) { pingPong = on; }
     void SetReverse(bool on);
@@ -62,6 +65,7 @@ private:
     float loopEntry = 1.0f;
     float feedback = 0.35f;         // feedbackSetting x loopEntry
     float modDepth = 0.0f;  // samples
+    QueltCore_DSP::Ramp depthGlide;
     float modRate = 0.0f;   // phase increment per sample
     bool pingPong = false;
     bool reverse = false;

@@ -59,7 +59,8 @@ void GranularDelay::Init(float rate)
     spray = 0.25f;
     pitchRatio = 1.0f;
     density = 2;
-    densityGain = 0.70710677f;
+    densityGain = densityGainTarget = 0.70710677f;
+    densityGainStep = 0.0f;
     pingPong = false;
     reverse = false;
     UpdateLaunchInterval();
@@ -120,10 +121,13 @@ void GranularDelay::SetTone(float v)
 
 void GranularDelay::SetPitch(float v) { pitchRatio = std::pow(2.0f, (24.0f * Clamp01(v) - 12.0f) / 12.0f); }
 
-void GranularDelay::SetDensity(float v)
+void GranularDelay::SetDensity(float v, bool smoothly)
 {
     density = std::min(std::max(static_cast<int>(3.0f * Clamp01(v) + 0.5f), 0), 3) + 1;
-    densityGain = 1.0f / std::sqrt(static_cast<float>(density));
+    densityGainTarget = 1.0f / std::sqrt(static_cast<float>(density));
+    if (! smoothly)
+        densityGain = densityGainTarget;
+    densityGainStep = std::fabs(densityGainTarget - densityGain) / std::max(grainSize, 0.04f * sampleRate);
     UpdateLaunchInterval();
 }
 
@@ -192,6 +196,11 @@ float GranularDelay::PlayGrains(Channel& c, const Line& line)
 void GranularDelay::Process(float inL, float inR, float& outL, float& outR)
 {
     smoothedTime = glide.Step(smoothedTime, targetTime);
+    if (densityGain != densityGainTarget)
+    {
+        const float d = densityGainTarget - densityGain;
+        densityGain = std::fabs(d) <= densityGainStep ? densityGainTarget : densityGain + (d > 0.0f ? densityGainStep : -densityGainStep);
+    }
 
     float y[2];
     float fb[2];

@@ -58,7 +58,10 @@ public:
     void SetPingPong(bool on) { pingPong = on; }
     void SetReverse(bool on) { reverse = on; }  // acts on grains launched afterwards
     void SetPitch(float v);     // -12 to +12 semitones
-    void SetDensity(float v);   // 1 to 4 overlapping grains
+    // 1 to 4 overlapping grains. The grains already sounding keep overlapping as they were, so the
+    // level that balances them glides over a grain's length (at least 40 ms), unless `smoothly` is
+    // false, as for the settings the host sends right after Init.
+    void SetDensity(float v, bool smoothly = false);
 
     void Process(float inL, float inR, float& outL, float& outR);
     void WriteDry(float inL, float inR)
@@ -99,6 +102,8 @@ private:
     float pitchRatio = 1.0f;
     int density = 2;
     float densityGain = 0.70710677f;
+    float densityGainTarget = 0.70710677f;
+    float densityGainStep = 0.0f;
     int launchInterval = 16;
     bool pingPong = false;
     bool reverse = false;

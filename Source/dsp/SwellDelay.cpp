@@ -54,14 +54,15 @@ void SwellDelay::Forget()
     swell[1] = {};
 }
 
-// While not heard the lines took the input at full level; the swell carries on from there, so
-// the level written does not drop at once, and the next phrase after a pause swells as usual.
+// While not heard the lines took the input at full level; the swell carries on from full gain,
+// so the level written does not drop at once. Its envelope starts from rest: on an input that is
+// playing it opens the gate at once, on silence the gain lets go and the next phrase swells.
 void SwellDelay::ClearLoop()
 {
     for (int ch = 0; ch < 2; ++ch)
     {
         tone[ch].Reset();
-        swell[ch] = { 1.0f, 1.0f };
+        swell[ch] = { 0.0f, 1.0f };
     }
 }
 

@@ -133,6 +133,19 @@ TEST(LiveChange, NothingClicksNowOrOneRepeatLater)
         { "Digital to BBD", none, algo(1) },
         { "Digital to Band", none, algo(6) },
         { "Digital to Granular", none, algo(4) },
+
+        // Switches and character controls.
+        { "low cut jumped up", none, [](SlotParams& p) { p.lowCut = 1.0f; } },
+        { "high cut jumped up", none, [](SlotParams& p) { p.highCut = 0.6f; } },
+        { "ducking turned down while the input plays", [](SlotParams& p) { p.duck = 1.0f; p.dry = 1.0f; p.wet = 0.5f; }, [](SlotParams& p) { p.duck = 0.0f; } },
+        { "Dual Reelio in, low cut set", [](SlotParams& p) { p.lowCut = 0.6f; p.tail = 0.0f; }, algo(3) },
+        { "Dual Reelio out, low cut set", [](SlotParams& p) { p.algo = 3; p.lowCut = 0.6f; p.tail = 0.0f; }, algo(0) },
+        { "Digital modulation depth jumped", [](SlotParams& p) { p.modDepth = 0.0f; }, [](SlotParams& p) { p.modDepth = 1.0f; } },
+        { "BBD modulation depth jumped", [](SlotParams& p) { p.algo = 1; p.modDepth = 0.0f; }, [](SlotParams& p) { p.modDepth = 1.0f; } },
+        { "Band resonance up", [](SlotParams& p) { p.algo = 6; p.modDepth = 0.0f; }, [](SlotParams& p) { p.modDepth = 1.0f; } },
+        { "Band resonance down", [](SlotParams& p) { p.algo = 6; p.modDepth = 1.0f; }, [](SlotParams& p) { p.modDepth = 0.0f; } },
+        { "Granular density 4 to 1", [](SlotParams& p) { p.algo = 4; p.density = 1.0f; }, [](SlotParams& p) { p.density = 0.0f; } },
+        { "Granular density 1 to 4", [](SlotParams& p) { p.algo = 4; p.density = 0.0f; }, [](SlotParams& p) { p.density = 1.0f; } },
     };
     for (const auto& c : changes)
     {
