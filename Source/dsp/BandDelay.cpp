@@ -80,9 +80,11 @@ void BandDelay::Init(float rate)
         reverseRead[ch].Restart();
     }
     time.Init(rate, 0.4f * rate);
-    feedback = 0.4f;
+    feedbackSetting = feedback = 0.4f;
+    loopEntry = 1.0f;
     bandHz = 800.0f;
     damping = 0.25f;
+    resonanceKnob = resonanceTarget = std::log(8.0f) / std::log(24.0f);
     sweep = 0.0f;
     sweepPhase = 0.0f;
     bandGain = 1.0f;
@@ -104,6 +106,11 @@ void BandDelay::Reset()
 void BandDelay::Forget()
 {
     lines.Forget();
+    ClearLoop();
+}
+
+void BandDelay::ClearLoop()
+{
     for (int ch = 0; ch < 2; ++ch)
     {
         filter[ch].Reset();
@@ -112,13 +119,31 @@ void BandDelay::Forget()
     controlCounter = 0;
 }
 
-void BandDelay::SetFeedback(float v) { feedback = Clamp01(v) * 1.05f; }
+void BandDelay::SetFeedback(float v)
+{
+    feedbackSetting = Clamp01(v) * 1.05f;
+    feedback = feedbackSetting * loopEntry;
+}
+
+void BandDelay::SetLoopEntry(float g)
+{
+    loopEntry = Clamp01(g);
+    feedback = feedbackSetting * loopEntry;
+}
 
 void BandDelay::SetModRate(float v) { bandHz = 100.0f * std::pow(50.0f, Clamp01(v)); }
 
-void BandDelay::SetModDepth(float v)
+void BandDelay::SetModDepth(float v, bool glide)
 {
-    const float resonance = 0.5f * std::pow(24.0f, Clamp01(v));
+    resonanceTarget = Clamp01(v);
+    if (! glide)
+        ApplyResonance(resonanceTarget);
+}
+
+void BandDelay::ApplyResonance(float knob)
+{
+    resonanceKnob = knob;
+    const float resonance = 0.5f * std::pow(24.0f, knob);
     damping = 1.0f / resonance;
     bandGain = std::sqrt(resonance);
     coefLimit = StableCoefLimit(damping);
@@ -145,6 +170,13 @@ void BandDelay::SetReverse(bool on)
 
 void BandDelay::UpdateFilter()
 {
+    if (resonanceKnob != resonanceTarget)
+    {
+        // A full turn in 200 ms, a control period at a time.
+        const float step = static_cast<float>(kControlPeriod) / (0.2f * sampleRate);
+        const float d = resonanceTarget - resonanceKnob;
+        ApplyResonance(std::fabs(d) <= step ? resonanceTarget : resonanceKnob + (d > 0.0f ? step : -step));
+    }
     float fc = bandHz;
     if (sweep > 0.0f)
         fc *= std::exp2(sweep * ParabolicSine(sweepPhase));

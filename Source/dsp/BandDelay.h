@@ -19,11 +19,21 @@ public:
     // As Reset, but the lines are cleared a chunk at a time by ForgetSome (see DelayLine::Forget).
     void Forget();
     std::size_t ForgetSome(std::size_t budget) { return lines.ForgetSome(budget); }
+    // The loop as after Init (filters, held values, last output); the lines are left as they are.
+    // An algorithm that comes back to be heard starts from it, so nothing of its last turn is
+    // written into its lines again.
+    void ClearLoop();
+    // 0..1: how much of the feedback enters the lines. The host raises it over the cross-fade of an
+    // algorithm coming in, so its first repeats do not write a step into lines that held only the
+    // raw input.
+    void SetLoopEntry(float g);
 
     void SetTimeMs(float ms, bool immediate) { time.SetTarget(ms, immediate); }
     void SetFeedback(float v);
     void SetModRate(float v);   // band centre, 100 Hz to 5 kHz
-    void SetModDepth(float v);  // resonance, 0.5 to 12
+    // Resonance 0.5 to 12. It glides over 200 ms, damping and output gain with it, unless `glide`
+    // is false, as for the settings the host sends right after Init.
+    void SetModDepth(float v, bool glide = false);
     void SetTone(float v);
     void SetPingPong(bool on) { pingPong = on; }
     void SetReverse(bool on);
@@ -59,6 +69,7 @@ private:
 
     void UpdateFilter();
     void UpdateOutputGain();
+    void ApplyResonance(float knob);
 
     QueltCore_DSP::StereoLine lines;
     BandPass filter[2];
@@ -66,8 +77,12 @@ private:
     QueltCore_DSP::ReverseReader reverseRead[2];
     float sampleRate = 48000.0f;
     QueltCore_DSP::DelayTime time;
-    float feedback = 0.4f;
+    float feedbackSetting = 0.4f;  // 0..1.05
+    float loopEntry = 1.0f;
+    float feedback = 0.4f;         // feedbackSetting x loopEntry
     float bandHz = 800.0f;
+    float resonanceKnob = 0.0f;        // 0..1, where the glide is
+    float resonanceTarget = 0.0f;
     float damping = 0.25f;     // 1 / resonance
     float sweep = 0.0f;        // octaves
     float sweepPhase = 0.0f;

@@ -23,8 +23,10 @@ void BbdDelay::Init(float rate)
     lfoPhase[0] = 0.0f;
     lfoPhase[1] = 0.25f;
     time.Init(rate, 0.4f * rate);
-    feedback = 0.4f;
+    feedbackSetting = feedback = 0.4f;
+    loopEntry = 1.0f;
     modDepth = 0.0f;
+    depthGlide.Reset(0.0f);
     modRate = 0.0f;
     toneCutoff = 9000.0f;
     controlCounter = 0;
@@ -44,20 +46,42 @@ void BbdDelay::Forget()
     lines.Forget();
     readClip.Reset();
     writeClip.Reset();
+    antiAlias[0].Reset();
+    antiAlias[1].Reset();
+    ClearLoop();
+}
+
+// The anti-aliasing filter is left alone: it runs on the input whether or not the delay is heard.
+void BbdDelay::ClearLoop()
+{
     for (int ch = 0; ch < 2; ++ch)
     {
-        antiAlias[ch].Reset();
         feedbackFilter[ch].Reset();
         recon[ch].Reset();
     }
     controlCounter = 0;
+    UpdateReconCutoff();
 }
 
-void BbdDelay::SetFeedback(float v) { feedback = Clamp01(v) * 1.05f; }
+void BbdDelay::SetFeedback(float v)
+{
+    feedbackSetting = Clamp01(v) * 1.05f;
+    feedback = feedbackSetting * loopEntry;
+}
+
+void BbdDelay::SetLoopEntry(float g)
+{
+    loopEntry = Clamp01(g);
+    feedback = feedbackSetting * loopEntry;
+}
 
 void BbdDelay::SetModRate(float v) { modRate = 0.05f * std::pow(160.0f, Clamp01(v)) / sampleRate; }
 
-void BbdDelay::SetModDepth(float v) { modDepth = Clamp01(v) * 10.0f * 0.001f * sampleRate; }
+void BbdDelay::SetModDepth(float v, bool glide)
+{
+    depthGlide.SetTarget(Clamp01(v) * 10.0f * 0.001f * sampleRate, glide ? static_cast<int>(0.02f * sampleRate + 0.5f) : 0);
+    modDepth = depthGlide.Value();
+}
 
 void BbdDelay::SetTone(float v)
 {
@@ -96,6 +120,8 @@ void BbdDelay::Process(float inL, float inR, float& outL, float& outR)
 
     time.Advance();
     const float now = time.Now();
+    if (depthGlide.Moving())
+        modDepth = depthGlide.Next();
     const float in[2] = { inL, inR };
     float filtered[2];
     float reconstructed[2];

@@ -20,11 +20,13 @@ void DelayEngine::Init(float rate)
     duckEnv = 0.0f;
     duckAttack = Clamp01(1.0f - std::exp(-200.0f / rate));
     duckRelease = Clamp01(1.0f - std::exp(-5.0f / rate));
-    duckAmount = 0.0f;
+    duckAmount.Reset(0.0f);
     wetLevel.Reset(0.5f);
     dryLevel.Reset(1.0f);
     lowCutL = lowCutR = OnePole { 0.0f, OnePoleCoef(20.0f, rate) };
     highCutL = highCutR = OnePole { 0.0f, OnePoleCoef(20000.0f, rate) };
+    lowCutCoef.Reset(lowCutL.coef);
+    highCutCoef.Reset(highCutL.coef);
     baseTimeMs = 400.0f;
     timeChangeHold = static_cast<int>(0.15f * rate);
     samplesSinceTimeChange = timeChangeHold;
@@ -53,6 +55,10 @@ void DelayEngine::Init(float rate)
     const double lineSamples = 2.0 * kNumAlgos * static_cast<double>(QueltCore_DSP::kLineLength);
     forgetBudget = static_cast<std::size_t>(std::ceil(lineSamples / (0.02 * static_cast<double>(rate))));
 
+    for (auto& g : loopEntry)
+        g = 1.0f;
+    entering = 0;
+
     record.Clear();
     playing = Bit(algo);
     tapesInStep = true;
@@ -65,6 +71,16 @@ void DelayEngine::Init(float rate)
     PushTime(false);
     PushOneSided();
 }
+
+namespace
+{
+// The equal-power pair of an algorithm change as a quarter sine and cosine: unlike square roots
+// of the position, both leave and reach their ends without a corner, which a listener hears as a
+// tick above 3 kHz.
+float FadeInGain(float x) { return std::sin(1.5707964f * x); }
+float FadeOutGain(float x) { return std::cos(1.5707964f * x); }
+float FadePositionFor(float gain) { return std::asin(Clamp01(gain)) * 0.63661975f; }
+} // namespace
 
 void DelayEngine::SetAlgo(Algo a)
 {
@@ -90,7 +106,7 @@ void DelayEngine::SetAlgo(Algo a)
     if (crossFading || ringing)
     {
         const float oldGain = ringing ? std::min(static_cast<float>(prevTailCount) * xfadeStep, 1.0f)
-                                      : std::sqrt(1.0f - xfade);
+                                      : FadeOutGain(xfade);
         Drop(prevAlgo, oldGain, crossFading ? 1.0f - xfade : 0.0f);
     }
 
@@ -113,13 +129,13 @@ void DelayEngine::SetAlgo(Algo a)
     }
     else
     {
-        Drop(algo, crossFading ? std::sqrt(xfade) : 1.0f, curInput);
+        Drop(algo, crossFading ? FadeInGain(xfade) : 1.0f, curInput);
         prevAlgo = a;
         prevTailCount = 0;
     }
 
     algo = a;
-    xfade = startGain * startGain;
+    xfade = FadePositionFor(startGain);
     curInput = startInput;
 }
 
@@ -230,18 +246,30 @@ void DelayEngine::SetDryLevel(float v)
     dryLevel.SetTarget(Clamp01(v), LevelRamp());
     steady = steady && ! dryLevel.Moving();
 }
-void DelayEngine::SetDuck(float v) { duckAmount = Clamp01(v); }
+void DelayEngine::SetDuck(float v)
+{
+    duckAmount.SetTarget(Clamp01(v), LevelRamp());
+    steady = steady && ! duckAmount.Moving();
+}
 
 void DelayEngine::SetLowCut(float v)
 {
-    const float c = OnePoleCoef(20.0f * std::pow(50.0f, Clamp01(v)), sampleRate);
-    lowCutL.coef = lowCutR.coef = c;
+    lowCutCoef.SetTarget(OnePoleCoef(20.0f * std::pow(50.0f, Clamp01(v)), sampleRate), LevelRamp());
+    lowCutL.coef = lowCutR.coef = lowCutCoef.Value();
+    steady = steady && ! lowCutCoef.Moving();
 }
 
 void DelayEngine::SetHighCut(float v)
 {
-    const float c = OnePoleCoef(20000.0f * std::pow(0.025f, Clamp01(v)), sampleRate);
-    highCutL.coef = highCutR.coef = c;
+    highCutCoef.SetTarget(OnePoleCoef(20000.0f * std::pow(0.025f, Clamp01(v)), sampleRate), LevelRamp());
+    highCutL.coef = highCutR.coef = highCutCoef.Value();
+    steady = steady && ! highCutCoef.Moving();
+}
+
+void DelayEngine::StepCutCoefs()
+{
+    lowCutL.coef = lowCutR.coef = lowCutCoef.Next();
+    highCutL.coef = highCutR.coef = highCutCoef.Next();
 }
 
 void DelayEngine::SetTailTime(float v) { tailSamples = static_cast<int>(Clamp01(v) * 10.0f * sampleRate); }
@@ -323,7 +351,21 @@ void DelayEngine::SetFeedback(float v)
     feedback.SetTarget(v, levelRampSamples);
 }
 void DelayEngine::SetModRate(float v) { ForEachAlgo([v](auto& a) { a.SetModRate(v); }); }
-void DelayEngine::SetModDepth(float v) { ForEachAlgo([v](auto& a) { a.SetModDepth(v); }); }
+void DelayEngine::SetModDepth(float v)
+{
+    // The depth of the two modulated read heads and the band's resonance glide, except for the
+    // settings sent right after Init.
+    const bool glide = ! fresh;
+    digital.SetModDepth(v, glide);
+    bbd.SetModDepth(v, glide);
+    tape.SetModDepth(v);
+    vintage.SetModDepth(v);
+    granular.SetModDepth(v);
+    multitap.SetModDepth(v);
+    band.SetModDepth(v, glide);
+    lofi.SetModDepth(v);
+    swell.SetModDepth(v);
+}
 void DelayEngine::SetTone(float v) { ForEachAlgo([v](auto& a) { a.SetTone(v); }); }
 
 // The dual-head tape and the multitap have neither ping-pong nor reverse.
@@ -354,7 +396,7 @@ void DelayEngine::SetReverse(float v)
 }
 
 void DelayEngine::SetPitch(float v) { granular.SetPitch(v); }
-void DelayEngine::SetDensity(float v) { granular.SetDensity(v); }
+void DelayEngine::SetDensity(float v) { granular.SetDensity(v, ! fresh); }
 void DelayEngine::SetPattern(float v) { multitap.SetPattern(v); }
 void DelayEngine::SetSweep(float v) { band.SetSweep(v); }
 void DelayEngine::SetSaturation(float v) { tape.SetSaturation(v); }
@@ -460,6 +502,19 @@ void DelayEngine::StartAndStop(std::uint16_t nowPlaying)
     const auto stopped = static_cast<std::uint16_t>(playing & ~nowPlaying);
     if (stopped != 0)
         idleTimesMoving = true;
+    // An algorithm heard again starts its loop afresh: what its filters and held values kept from
+    // its last turn would be written into its lines, one click per delay period.
+    if (started != 0)
+        for (int i = 0; i < kNumAlgos; ++i)
+            if ((started & Bit(i)) != 0)
+            {
+                WithAlgo(i, [](auto& a) {
+                    a.ClearLoop();
+                    a.SetLoopEntry(0.0f);
+                });
+                loopEntry[i] = 0.0f;
+                entering = static_cast<std::uint16_t>(entering | Bit(i));
+            }
     if (tapesInStep && (started & (Bit(Reelio) | Bit(DualReelio))) != 0)
     {
         vintage.FollowSensing(tape.Sensing());
@@ -530,6 +585,22 @@ void DelayEngine::AdvanceIdleTimes()
     idleTimesMoving = moving;
 }
 
+void DelayEngine::StepLoopEntries()
+{
+    for (int i = 0; i < kNumAlgos; ++i)
+    {
+        if ((entering & Bit(i)) == 0)
+            continue;
+        loopEntry[i] = std::min(loopEntry[i] + xfadeStep, 1.0f);
+        // An S-curve: a plain ramp's corners would still be heard one period later.
+        const float r = loopEntry[i];
+        const float g = r * r * (3.0f - 2.0f * r);
+        WithAlgo(i, [g](auto& a) { a.SetLoopEntry(g); });
+        if (r >= 1.0f)
+            entering = static_cast<std::uint16_t>(entering & ~Bit(i));
+    }
+}
+
 void DelayEngine::FillStep()
 {
     const auto now = Pushes();
@@ -548,6 +619,9 @@ void DelayEngine::ProcessWet(float inL, float inR, float& wetL, float& wetR)
     wetLevel.Next();
     dryLevel.Next();
     trimWeight.Next();
+    duckAmount.Next();
+    if (lowCutCoef.Moving() || highCutCoef.Moving())
+        StepCutCoefs();
     if (feedback.Moving())
     {
         const float f = feedback.Next();
@@ -555,6 +629,8 @@ void DelayEngine::ProcessWet(float inL, float inR, float& wetL, float& wetR)
     }
     if (samplesSinceTimeChange < timeChangeHold)
         ++samplesSinceTimeChange;
+    if (entering != 0)
+        StepLoopEntries();
 
     if (forgetting)
     {
@@ -621,8 +697,8 @@ void DelayEngine::ProcessWet(float inL, float inR, float& wetL, float& wetR)
     float wL = curL, wR = curR;
     if (fading)
     {
-        const float curGain = crossFading ? std::sqrt(xfade) : 1.0f;
-        const float oldGain = ringing ? prevGain : (crossFading ? std::sqrt(1.0f - xfade) : 0.0f);
+        const float curGain = crossFading ? FadeInGain(xfade) : 1.0f;
+        const float oldGain = ringing ? prevGain : (crossFading ? FadeOutGain(xfade) : 0.0f);
         wL = curL * curGain + oldL * oldGain;
         wR = curR * curGain + oldR * oldGain;
         if (dropping > 0)
@@ -644,16 +720,31 @@ void DelayEngine::ProcessWet(float inL, float inR, float& wetL, float& wetR)
         }
     }
 
-    if (algo == DualReelio)
+    CutWet(wL, wR, wetL, wetR);
+}
+
+// Low and high cut, except on the dual-head tape, which shapes its own output. As it comes or goes
+// the cut fades out or in with it, and the filters restart from rest once it is fully in.
+void DelayEngine::CutWet(float wL, float wR, float& wetL, float& wetR)
+{
+    const float tapeShare = trimWeight.Value();
+    if (tapeShare >= 1.0f)
     {
-        // The dual-head tape shapes its own output.
+        lowCutL.Reset();
+        lowCutR.Reset();
+        highCutL.Reset();
+        highCutR.Reset();
         wetL = wL;
         wetR = wR;
         return;
     }
-
     wetL = highCutL.Process(wL - lowCutL.Process(wL));
     wetR = highCutR.Process(wR - lowCutR.Process(wR));
+    if (tapeShare > 0.0f)
+    {
+        wetL += (wL - wetL) * tapeShare;
+        wetR += (wR - wetR) * tapeShare;
+    }
 }
 
 // A mono source ping-ponging goes into the left line only, so its repeats alternate from the left.
@@ -665,11 +756,12 @@ void DelayEngine::FeedWet(float inL, float inR, float& wetL, float& wetR)
 
 float DelayEngine::DuckGain(float inL, float inR)
 {
-    if (algo > Reelio || duckAmount <= 0.0f)
+    const float amount = duckAmount.Value();
+    if (algo > Reelio || (amount <= 0.0f && ! duckAmount.Moving()))
         return 1.0f;
     const float x = std::fabs(inL) + std::fabs(inR);
     duckEnv += (x - duckEnv) * (x > duckEnv ? duckAttack : duckRelease);
-    return 1.0f - duckAmount * Clamp01(2.5f * duckEnv);
+    return 1.0f - amount * Clamp01(2.5f * duckEnv);
 }
 
 // The wet level, the ducking and the gate of an ending, as the wet signal leaves the host.
@@ -690,7 +782,8 @@ bool DelayEngine::SettledNow() const
     return ! fresh && ! silent && ! forgetting && active && bypassTailCount == 0 && drainCount == 0
            && gate >= 1.0f && xfade >= 1.0f && curInput >= 1.0f && prevTailCount == 0 && dropping == 0
            && playing == Bit(algo) && ! wetLevel.Moving() && ! dryLevel.Moving() && ! trimWeight.Moving()
-           && ! feedback.Moving() && samplesSinceTimeChange >= timeChangeHold;
+           && ! feedback.Moving() && samplesSinceTimeChange >= timeChangeHold && entering == 0
+           && ! duckAmount.Moving() && ! lowCutCoef.Moving() && ! highCutCoef.Moving();
 }
 
 // ProcessWetPart with everything settled: what is left of it is the current algorithm, the wet

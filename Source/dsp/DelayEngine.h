@@ -207,6 +207,9 @@ private:
     void KeepIdleCurrent(float inL, float inR);
     void AdvanceIdleTimes();
     void FillStep();
+    void StepLoopEntries();
+    void StepCutCoefs();
+    void CutWet(float wL, float wR, float& wetL, float& wetR);
 
     DigitalDelay digital;
     BbdDelay bbd;
@@ -221,12 +224,14 @@ private:
     float duckEnv = 0.0f;
     float duckAttack = 0.0f;
     float duckRelease = 0.0f;
-    float duckAmount = 0.0f;
+    QueltCore_DSP::Ramp duckAmount;   // 0..1, moves over 20 ms like the levels
     float sampleRate = 48000.0f;
     QueltCore_DSP::Ramp wetLevel;
     QueltCore_DSP::Ramp dryLevel;
     QueltCore_DSP::OnePole lowCutL, lowCutR;
     QueltCore_DSP::OnePole highCutL, highCutR;
+    // The cut coefficients move over 20 ms: a jump of the corner changes the filters' output at once.
+    QueltCore_DSP::Ramp lowCutCoef, highCutCoef;
     float baseTimeMs = 400.0f;
     int samplesSinceTimeChange = 0;
     int timeChangeHold = 0;
@@ -280,6 +285,11 @@ private:
     bool idleTimesMoving = true;                  // some algorithm not heard has a delay time still moving
     bool tapesInStep = true;                      // neither tape is heard and both sense alike: one senses for both
     bool steady = false;                          // SettledNow() as of the last sample; any setter clears it
+
+    // The feedback of an algorithm that starts to be heard enters its lines over 40 ms: they held
+    // only the raw input, and its full feedback at once would write a step into them.
+    float loopEntry[kNumAlgos] = {};
+    std::uint16_t entering = 0;                   // bit i: algorithm i's loop entry is still rising
 };
 
 } // namespace vexildelay

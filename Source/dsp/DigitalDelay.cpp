@@ -20,8 +20,10 @@ void DigitalDelay::Init(float rate)
     reverseRead[0].Restart();
     reverseRead[1].Restart();
     time.Init(rate, 0.4f * rate);
-    feedback = 0.35f;
+    feedbackSetting = feedback = 0.35f;
+    loopEntry = 1.0f;
     modDepth = 0.0f;
+    depthGlide.Reset(0.0f);
     modRate = 0.0f;
     pingPong = false;
     reverse = false;
@@ -36,15 +38,34 @@ void DigitalDelay::Reset()
 void DigitalDelay::Forget()
 {
     lines.Forget();
+    ClearLoop();
+}
+
+void DigitalDelay::ClearLoop()
+{
     tone[0].Reset();
     tone[1].Reset();
 }
 
-void DigitalDelay::SetFeedback(float v) { feedback = Clamp01(v) * 1.05f; }
+void DigitalDelay::SetFeedback(float v)
+{
+    feedbackSetting = Clamp01(v) * 1.05f;
+    feedback = feedbackSetting * loopEntry;
+}
+
+void DigitalDelay::SetLoopEntry(float g)
+{
+    loopEntry = Clamp01(g);
+    feedback = feedbackSetting * loopEntry;
+}
 
 void DigitalDelay::SetModRate(float v) { modRate = 0.05f * std::pow(160.0f, Clamp01(v)) / sampleRate; }
 
-void DigitalDelay::SetModDepth(float v) { modDepth = Clamp01(v) * 10.0f * 0.001f * sampleRate; }
+void DigitalDelay::SetModDepth(float v, bool glide)
+{
+    depthGlide.SetTarget(Clamp01(v) * 10.0f * 0.001f * sampleRate, glide ? static_cast<int>(0.02f * sampleRate + 0.5f) : 0);
+    modDepth = depthGlide.Value();
+}
 
 void DigitalDelay::SetTone(float v)
 {
@@ -66,6 +87,8 @@ void DigitalDelay::Process(float inL, float inR, float& outL, float& outR)
 {
     time.Advance();
     const float now = time.Now();
+    if (depthGlide.Moving())
+        modDepth = depthGlide.Next();
     float y[2];
     float fb[2];
 

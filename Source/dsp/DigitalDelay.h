@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OnePole.h"
+#include "Ramp.h"
 #include "ReverseReader.h"
 #include "StereoLine.h"
 #include "TimeHeads.h"
@@ -18,11 +19,21 @@ public:
     // As Reset, but the lines are cleared a chunk at a time by ForgetSome (see DelayLine::Forget).
     void Forget();
     std::size_t ForgetSome(std::size_t budget) { return lines.ForgetSome(budget); }
+    // The loop as after Init (filters, held values, last output); the lines are left as they are.
+    // An algorithm that comes back to be heard starts from it, so nothing of its last turn is
+    // written into its lines again.
+    void ClearLoop();
+    // 0..1: how much of the feedback enters the lines. The host raises it over the cross-fade of an
+    // algorithm coming in, so its first repeats do not write a step into lines that held only the
+    // raw input.
+    void SetLoopEntry(float g);
 
     void SetTimeMs(float ms, bool immediate) { time.SetTarget(ms, immediate); }
     void SetFeedback(float v);
     void SetModRate(float v);   // 0.05 Hz to 8 Hz
-    void SetModDepth(float v);  // 0 to 10 ms
+    // 0 to 10 ms; glides over 20 ms (a jump of the depth is a jump of the read position)
+    // unless `glide` is false, as for the settings the host sends right after Init.
+    void SetModDepth(float v, bool glide = false);
     void SetTone(float v);      // repeats darken from 20 kHz down to 2 kHz
     void SetPingPong(bool on) { pingPong = on; }
     void SetReverse(bool on);
@@ -50,8 +61,11 @@ private:
     QueltCore_DSP::ReverseReader reverseRead[2];
     float sampleRate = 48000.0f;
     QueltCore_DSP::DelayTime time;
-    float feedback = 0.35f;
+    float feedbackSetting = 0.35f;  // 0..1.05
+    float loopEntry = 1.0f;
+    float feedback = 0.35f;         // feedbackSetting x loopEntry
     float modDepth = 0.0f;  // samples
+    QueltCore_DSP::Ramp depthGlide;
     float modRate = 0.0f;   // phase increment per sample
     bool pingPong = false;
     bool reverse = false;

@@ -53,12 +53,14 @@ void GranularDelay::Init(float rate)
     targetTime = smoothedTime = 0.4f * rate;
     glide.SetCoef(GlideCoef(rate));
     glide.Restart();
-    feedback = 0.35f;
+    feedbackSetting = feedback = 0.35f;
+    loopEntry = 1.0f;
     grainSize = 0.12f * rate;
     spray = 0.25f;
     pitchRatio = 1.0f;
     density = 2;
-    densityGain = 0.70710677f;
+    densityGain = densityGainTarget = 0.70710677f;
+    densityGainStep = 0.0f;
     pingPong = false;
     reverse = false;
     UpdateLaunchInterval();
@@ -73,6 +75,12 @@ void GranularDelay::Reset()
 void GranularDelay::Forget()
 {
     lines.Forget();
+    ClearLoop();
+}
+
+// Grains of the last turn would go on reading from where they were.
+void GranularDelay::ClearLoop()
+{
     channels[0].tone.Reset();
     channels[1].tone.Reset();
     ClearGrains(channels[0], kLeftFirstCountdown);
@@ -85,7 +93,17 @@ void GranularDelay::SetTimeMs(float ms)
     glide.Restart();
 }
 
-void GranularDelay::SetFeedback(float v) { feedback = Clamp01(v) * 1.05f; }
+void GranularDelay::SetFeedback(float v)
+{
+    feedbackSetting = Clamp01(v) * 1.05f;
+    feedback = feedbackSetting * loopEntry;
+}
+
+void GranularDelay::SetLoopEntry(float g)
+{
+    loopEntry = Clamp01(g);
+    feedback = feedbackSetting * loopEntry;
+}
 
 void GranularDelay::SetModRate(float v)
 {
@@ -103,10 +121,13 @@ void GranularDelay::SetTone(float v)
 
 void GranularDelay::SetPitch(float v) { pitchRatio = std::pow(2.0f, (24.0f * Clamp01(v) - 12.0f) / 12.0f); }
 
-void GranularDelay::SetDensity(float v)
+void GranularDelay::SetDensity(float v, bool smoothly)
 {
     density = std::min(std::max(static_cast<int>(3.0f * Clamp01(v) + 0.5f), 0), 3) + 1;
-    densityGain = 1.0f / std::sqrt(static_cast<float>(density));
+    densityGainTarget = 1.0f / std::sqrt(static_cast<float>(density));
+    if (! smoothly)
+        densityGain = densityGainTarget;
+    densityGainStep = std::fabs(densityGainTarget - densityGain) / std::max(grainSize, 0.04f * sampleRate);
     UpdateLaunchInterval();
 }
 
@@ -175,6 +196,11 @@ float GranularDelay::PlayGrains(Channel& c, const Line& line)
 void GranularDelay::Process(float inL, float inR, float& outL, float& outR)
 {
     smoothedTime = glide.Step(smoothedTime, targetTime);
+    if (densityGain != densityGainTarget)
+    {
+        const float d = densityGainTarget - densityGain;
+        densityGain = std::fabs(d) <= densityGainStep ? densityGainTarget : densityGain + (d > 0.0f ? densityGainStep : -densityGainStep);
+    }
 
     float y[2];
     float fb[2];

@@ -41,6 +41,14 @@ public:
     // As Reset, but the lines are cleared a chunk at a time by ForgetSome (see DelayLine::Forget).
     void Forget();
     std::size_t ForgetSome(std::size_t budget) { return lines.ForgetSome(budget); }
+    // The loop as after Init (filters, held values, last output); the lines are left as they are.
+    // An algorithm that comes back to be heard starts from it, so nothing of its last turn is
+    // written into its lines again.
+    void ClearLoop();
+    // 0..1: how much of the feedback enters the lines. The host raises it over the cross-fade of an
+    // algorithm coming in, so its first repeats do not write a step into lines that held only the
+    // raw input.
+    void SetLoopEntry(float g);
 
     void SetTimeMs(float ms);
     void SetFeedback(float v);
@@ -50,7 +58,10 @@ public:
     void SetPingPong(bool on) { pingPong = on; }
     void SetReverse(bool on) { reverse = on; }  // acts on grains launched afterwards
     void SetPitch(float v);     // -12 to +12 semitones
-    void SetDensity(float v);   // 1 to 4 overlapping grains
+    // 1 to 4 overlapping grains. The grains already sounding keep overlapping as they were, so the
+    // level that balances them glides over a grain's length (at least 40 ms), unless `smoothly` is
+    // false, as for the settings the host sends right after Init.
+    void SetDensity(float v, bool smoothly = false);
 
     void Process(float inL, float inR, float& outL, float& outR);
     void WriteDry(float inL, float inR)
@@ -83,12 +94,16 @@ private:
     float targetTime = 0.0f;    // samples
     float smoothedTime = 0.0f;  // samples
     QueltCore_DSP::Glide glide;
-    float feedback = 0.35f;
+    float feedbackSetting = 0.35f;  // 0..1.05
+    float loopEntry = 1.0f;
+    float feedback = 0.35f;         // feedbackSetting x loopEntry
     float grainSize = 0.0f;     // samples
     float spray = 0.25f;
     float pitchRatio = 1.0f;
     int density = 2;
     float densityGain = 0.70710677f;
+    float densityGainTarget = 0.70710677f;
+    float densityGainStep = 0.0f;
     int launchInterval = 16;
     bool pingPong = false;
     bool reverse = false;

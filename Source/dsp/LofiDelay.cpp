@@ -28,7 +28,8 @@ void LofiDelay::Init(float rate)
     hold[0] = { 0.0f, kLeftHoldPhase };
     hold[1] = { 0.0f, kRightHoldPhase };
     time.Init(rate, 0.4f * rate);
-    feedback = 0.4f;
+    feedbackSetting = feedback = 0.4f;
+    loopEntry = 1.0f;
     // Both knobs at 0.35: 11.8 bits, 15782 Hz.
     step = 0.00056088780f;
     levels = 1782.8878f;
@@ -46,13 +47,28 @@ void LofiDelay::Reset()
 void LofiDelay::Forget()
 {
     lines.Forget();
+    ClearLoop();
+}
+
+void LofiDelay::ClearLoop()
+{
     tone[0].Reset();
     tone[1].Reset();
     hold[0] = { 0.0f, kLeftHoldPhase };
     hold[1] = { 0.0f, kRightHoldPhase };
 }
 
-void LofiDelay::SetFeedback(float v) { feedback = Clamp01(v) * 1.05f; }
+void LofiDelay::SetFeedback(float v)
+{
+    feedbackSetting = Clamp01(v) * 1.05f;
+    feedback = feedbackSetting * loopEntry;
+}
+
+void LofiDelay::SetLoopEntry(float g)
+{
+    loopEntry = Clamp01(g);
+    feedback = feedbackSetting * loopEntry;
+}
 
 void LofiDelay::SetModRate(float v)
 {

@@ -21,7 +21,8 @@ void MultitapDelay::Init(float rate)
     tone.Reset();
     tone.coef = OpenToneCoef(rate);
     time.Init(rate, 0.6f * rate);
-    feedback = 0.35f;
+    feedbackSetting = feedback = 0.35f;
+    loopEntry = 1.0f;
     spread = 0.7f;
     taps = 4;
     tapNorm = 2.0f;
@@ -37,10 +38,22 @@ void MultitapDelay::Reset()
 void MultitapDelay::Forget()
 {
     lines.Forget();
-    tone.Reset();
+    ClearLoop();
 }
 
-void MultitapDelay::SetFeedback(float v) { feedback = Clamp01(v) * 1.05f; }
+void MultitapDelay::ClearLoop() { tone.Reset(); }
+
+void MultitapDelay::SetFeedback(float v)
+{
+    feedbackSetting = Clamp01(v) * 1.05f;
+    feedback = feedbackSetting * loopEntry;
+}
+
+void MultitapDelay::SetLoopEntry(float g)
+{
+    loopEntry = Clamp01(g);
+    feedback = feedbackSetting * loopEntry;
+}
 
 void MultitapDelay::SetModRate(float v)
 {

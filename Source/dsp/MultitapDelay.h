@@ -18,6 +18,14 @@ public:
     // As Reset, but the lines are cleared a chunk at a time by ForgetSome (see DelayLine::Forget).
     void Forget();
     std::size_t ForgetSome(std::size_t budget) { return lines.ForgetSome(budget); }
+    // The loop as after Init (filters, held values, last output); the lines are left as they are.
+    // An algorithm that comes back to be heard starts from it, so nothing of its last turn is
+    // written into its lines again.
+    void ClearLoop();
+    // 0..1: how much of the feedback enters the lines. The host raises it over the cross-fade of an
+    // algorithm coming in, so its first repeats do not write a step into lines that held only the
+    // raw input.
+    void SetLoopEntry(float g);
 
     void SetTimeMs(float ms, bool immediate) { time.SetTarget(ms, immediate); }
     void SetFeedback(float v);
@@ -65,7 +73,9 @@ private:
     QueltCore_DSP::OnePole tone;  // the feedback is mono
     float sampleRate = 48000.0f;
     QueltCore_DSP::DelayTime time;
-    float feedback = 0.35f;
+    float feedbackSetting = 0.35f;  // 0..1.05
+    float loopEntry = 1.0f;
+    float feedback = 0.35f;         // feedbackSetting x loopEntry
     float spread = 0.7f;
     int taps = 4;
     float tapNorm = 2.0f;  // sqrt(taps), the divisor of the tap sum

@@ -27,6 +27,7 @@ void ReelioDelay::Init(float rate)
     wowFlutter.Init(rate);
     pingPong = false;
     reverse = false;
+    loopEntry = 1.0f;
     UpdateVariableFilter(35.0f);
 }
 
@@ -39,15 +40,22 @@ void ReelioDelay::Reset()
 void ReelioDelay::Forget()
 {
     lines.Forget();
-    path[0].Reset();
-    path[1].Reset();
     recordSat.Reset();
     reverseRead[0].Restart();
     reverseRead[1].Restart();
+    ClearLoop();
+}
+
+// Mono sensing is left alone: it follows the input whether or not the tape is heard.
+void ReelioDelay::ClearLoop()
+{
+    path[0].Reset();
+    path[1].Reset();
     control = tape::ControlClock {};
 }
 
 void ReelioDelay::SetFeedback(float v) { feedback.target = Clamp01(v) * 110.0f; }
+void ReelioDelay::SetLoopEntry(float g) { loopEntry = Clamp01(g); }
 void ReelioDelay::SetModRate(float v) { wow.target = Clamp01(v) * 10.0f; }
 void ReelioDelay::SetModDepth(float v) { flutter.target = Clamp01(v) * 10.0f; }
 void ReelioDelay::SetSaturation(float v) { saturation.target = Clamp01(v) * 10.0f; }
@@ -88,7 +96,7 @@ void ReelioDelay::Process(float inL, float inR, float& outL, float& outR)
     }
 
     const float displacement = wowFlutter.Next(wowAmount, flutterAmount);
-    const float gain = tape::FeedbackGain(loopFeedback);
+    const float gain = tape::FeedbackGain(loopFeedback) * loopEntry;
     float monoL, monoR;
     SenseMono(inL, inR, monoL, monoR);
 

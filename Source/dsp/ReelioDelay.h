@@ -24,6 +24,14 @@ public:
     // As Reset, but the lines are cleared a chunk at a time by ForgetSome (see DelayLine::Forget).
     void Forget();
     std::size_t ForgetSome(std::size_t budget) { return lines.ForgetSome(budget); }
+    // The loop as after Init (filters, held values, last output); the lines are left as they are.
+    // An algorithm that comes back to be heard starts from it, so nothing of its last turn is
+    // written into its lines again.
+    void ClearLoop();
+    // 0..1: how much of the feedback enters the lines. The host raises it over the cross-fade of an
+    // algorithm coming in, so its first repeats do not write a step into lines that held only the
+    // raw input.
+    void SetLoopEntry(float g);
 
     void SetTimeMs(float ms, bool immediate) { time.SetTarget(ms, immediate); }
     void SetFeedback(float v);    // 0..110 internally; unity loop gain at 97.3 %
@@ -98,6 +106,7 @@ private:
     tape::Smoother flutter;     // 0..10
     tape::SatCoeffs satCoeffs;
     float toneGain = 1.0f;
+    float loopEntry = 1.0f;
     tape::ControlClock control;
     tape::MonoSense monoSense;
     tape::WowFlutter wowFlutter;

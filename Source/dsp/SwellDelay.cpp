@@ -29,7 +29,8 @@ void SwellDelay::Init(float rate)
         reverseRead[ch].Restart();
     }
     time.Init(rate, 0.5f * rate);
-    feedback = 0.4f;
+    feedbackSetting = feedback = 0.4f;
+    loopEntry = 1.0f;
     envAttack = 1.0f - std::exp(-500.0f / rate);        // 2 ms
     envRelease = 1.0f - std::exp(-16.666668f / rate);   // 60 ms
     swellAttack = 1.0f - std::exp(-9.215875f / rate);   // 108.5 ms
@@ -48,14 +49,34 @@ void SwellDelay::Reset()
 void SwellDelay::Forget()
 {
     lines.Forget();
+    ClearLoop();
+    swell[0] = {};
+    swell[1] = {};
+}
+
+// While not heard the lines took the input at full level; the swell carries on from full gain,
+// so the level written does not drop at once. Its envelope starts from rest: on an input that is
+// playing it opens the gate at once, on silence the gain lets go and the next phrase swells.
+void SwellDelay::ClearLoop()
+{
     for (int ch = 0; ch < 2; ++ch)
     {
         tone[ch].Reset();
-        swell[ch] = {};
+        swell[ch] = { 0.0f, 1.0f };
     }
 }
 
-void SwellDelay::SetFeedback(float v) { feedback = Clamp01(v) * 1.05f; }
+void SwellDelay::SetFeedback(float v)
+{
+    feedbackSetting = Clamp01(v) * 1.05f;
+    feedback = feedbackSetting * loopEntry;
+}
+
+void SwellDelay::SetLoopEntry(float g)
+{
+    loopEntry = Clamp01(g);
+    feedback = feedbackSetting * loopEntry;
+}
 
 void SwellDelay::SetModRate(float v) { swellAttack = TimeConstantCoef(10.0f * std::pow(200.0f, Clamp01(v)), sampleRate); }
 

@@ -19,6 +19,14 @@ public:
     // As Reset, but the lines are cleared a chunk at a time by ForgetSome (see DelayLine::Forget).
     void Forget();
     std::size_t ForgetSome(std::size_t budget) { return lines.ForgetSome(budget); }
+    // The loop as after Init (filters, held values, last output); the lines are left as they are.
+    // An algorithm that comes back to be heard starts from it, so nothing of its last turn is
+    // written into its lines again.
+    void ClearLoop();
+    // 0..1: how much of the feedback enters the lines. The host raises it over the cross-fade of an
+    // algorithm coming in, so its first repeats do not write a step into lines that held only the
+    // raw input.
+    void SetLoopEntry(float g);
 
     void SetTimeMs(float ms, bool immediate) { time.SetTarget(ms, immediate); }
     void SetFeedback(float v);
@@ -59,7 +67,9 @@ private:
     QueltCore_DSP::ReverseReader reverseRead[2];
     float sampleRate = 48000.0f;
     QueltCore_DSP::DelayTime time;
-    float feedback = 0.4f;
+    float feedbackSetting = 0.4f;  // 0..1.05
+    float loopEntry = 1.0f;
+    float feedback = 0.4f;         // feedbackSetting x loopEntry
     float envAttack = 0.0f;    // 2 ms
     float envRelease = 0.0f;   // 60 ms
     float swellAttack = 0.0f;

@@ -29,6 +29,7 @@ void VintageDelay::Init(float rate)
     control = tape::ControlClock {};
     monoSense.Init(rate);
     wowFlutter.Init(rate);
+    loopEntry = 1.0f;
     UpdateVariableFilter(35.0f);
 }
 
@@ -41,14 +42,21 @@ void VintageDelay::Reset()
 void VintageDelay::Forget()
 {
     lines.Forget();
+    recordSat.Reset();
+    ClearLoop();
+}
+
+// Mono sensing is left alone: it follows the input whether or not the tape is heard.
+void VintageDelay::ClearLoop()
+{
     path[0].Reset();
     path[1].Reset();
-    recordSat.Reset();
     control = tape::ControlClock {};
 }
 
 void VintageDelay::SetFeedback(float v) { feedbackA.target = Clamp01(v) * 110.0f; }
 void VintageDelay::SetFeedbackB(float v) { feedbackB.target = Clamp01(v) * 110.0f; }
+void VintageDelay::SetLoopEntry(float g) { loopEntry = Clamp01(g); }
 void VintageDelay::SetDelayMix(float v) { headMix.target = Clamp01(v); }
 void VintageDelay::SetFilter(float v) { filter.target = Clamp01(v) * 100.0f; }
 void VintageDelay::SetOutput(float v) { outputGain.target = std::pow(10.0f, (36.0f * Clamp01(v) - 24.0f) * 0.05f); }
@@ -68,8 +76,8 @@ void VintageDelay::Process(float inL, float inR, float& outL, float& outR)
     timeA.Advance();
     timeB.Advance();
 
-    const float gainA = tape::FeedbackGain(feedbackA.Next());
-    const float gainB = tape::FeedbackGain(feedbackB.Next());
+    const float gainA = tape::FeedbackGain(feedbackA.Next()) * loopEntry;
+    const float gainB = tape::FeedbackGain(feedbackB.Next()) * loopEntry;
     const float mix = headMix.Next();
     const float satAmount = saturation.Next();
     const float filterValue = filter.Next();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -122,4 +123,36 @@ TEST(AlgorithmSwitch, AChangeDuringAnotherDropsNothingAtFullLevel)
         const auto y = play(*switched, in, c.via, c.gapMs * 48, c.to);
         EXPECT_LE(largestStep(y, begin, end), allowed);
     }
+}
+
+// An algorithm that was heard, switched away from and brought back into silence has nothing to
+// play: its lines took only the silent input while it was away. Whatever its loop kept from its
+// last turn (a tone filter's state, a held sample, the tape's last output) must not come back as
+// a train of clicks, one per delay period.
+TEST(AlgorithmSwitch, AnAlgorithmBroughtBackReplaysNothingOfItsLastTurn)
+{
+    constexpr int kAway = 48000, kBack = 3 * 48000, kEnd = kBack + 96000;
+    const auto tone = sine(kAway, 200.0f, kRate, 0.5f);
+    std::vector<float> in(kEnd, 0.0f);
+    std::copy(tone.begin(), tone.end(), in.begin());
+
+    for (float feedback : { 0.45f, 0.9f })
+        for (int algo = 0; algo < DelayEngine::kNumAlgos; ++algo)
+        {
+            auto e = makeEngine(algo, 0.0f);
+            e->SetFeedback(feedback);
+            std::vector<float> out(in.size());
+            for (int n = 0; n < kEnd; ++n)
+            {
+                if (n == kAway)
+                    e->SetAlgo(algo == DelayEngine::Digital ? DelayEngine::Lofi : DelayEngine::Digital);
+                if (n == kBack)
+                    e->SetAlgo(static_cast<DelayEngine::Algo>(algo));
+                float r;
+                e->Process(in[static_cast<size_t>(n)], in[static_cast<size_t>(n)], out[static_cast<size_t>(n)], r);
+                out[static_cast<size_t>(n)] = std::max(std::fabs(out[static_cast<size_t>(n)]), std::fabs(r));
+            }
+            // Once the other algorithm has faded out, the silence the lines hold is all there is.
+            EXPECT_LT(maxAbs(out, kBack + 2 * kFade, kEnd), 1e-5f) << "algorithm " << algo << " feedback " << feedback;
+        }
 }

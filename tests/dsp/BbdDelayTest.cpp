@@ -247,7 +247,9 @@ TEST_F(BbdDelayTest, TheLfoRunsOnAtZeroDepth)
     EXPECT_GT(diff, 0.05f);
 }
 
-TEST_F(BbdDelayTest, WriteDryKeepsTheLineCurrentThroughTheInputFilterOnly)
+// As the playing delay writes it without repeats: through the input filter and the write's soft
+// clip, so that coming in it goes on writing at the same level.
+TEST_F(BbdDelayTest, WriteDryKeepsTheLineCurrentThroughTheInputFilterAndTheWriteClip)
 {
     const auto in = impulse(kDelay + 500, 100);
     outL.assign(in.size(), 0.0f);
@@ -261,14 +263,16 @@ TEST_F(BbdDelayTest, WriteDryKeepsTheLineCurrentThroughTheInputFilterOnly)
     }
     const std::size_t lead = 2 * OversampledSoftClip::kLatency;
     EXPECT_EQ(maxAbs(outL, 0, kDelay + 100 - lead), 0.0f);
-    EXPECT_NEAR(static_cast<double>(peakIndex(outL)), static_cast<double>(kDelay + 100), 1.0);
+    // The clip flattens the band-limited impulse's main lobe, so its peak may sit a sample or two off.
+    EXPECT_NEAR(static_cast<double>(peakIndex(outL)), static_cast<double>(kDelay + 100), 2.0);
 
-    // Unclipped on the way in, the impulse keeps its whole area but for the little the read clip
-    // takes off its peak; clipped as Process writes it, it would lose about 7 %.
+    // Clipped on the way in as Process writes it, the impulse loses some of its area; unclipped
+    // it would keep all of it but for the little the read clip takes off its peak.
     double area = 0.0;
     for (std::size_t n = kDelay + 100 - lead; n < outL.size(); ++n)
         area += outL[n];
-    EXPECT_NEAR(area, 1.0, 0.015);
+    EXPECT_LT(area, 0.97);
+    EXPECT_GT(area, 0.85);
 }
 
 TEST_F(BbdDelayTest, ResetClearsTheLine)

@@ -81,8 +81,10 @@ TEST_F(DigitalDelayTest, ReversePlaysThePastBackwardsFromTheWriteHead)
     // The grain phase is a float accumulator, so the read position drifts by a few samples.
     const std::size_t expected = switchAt + 9994;
     EXPECT_NEAR(static_cast<double>(peakIndex(outL, switchAt)), static_cast<double>(expected), 4.0);
+    // Grain one's window there, over the sum of both windows (the other grain is at u - 0.5).
     const float u = 9995.0f / 19200.0f;
-    EXPECT_NEAR(maxAbs(outL, switchAt), 4.0f * u * (1.0f - u), 0.05f);
+    const float m = u - 0.5f;
+    EXPECT_NEAR(maxAbs(outL, switchAt), u * (1.0f - u) / (u * (1.0f - u) + m * (1.0f - m)), 0.02f);
     // The forward echo at 19200 is gone.
     EXPECT_LT(std::fabs(outL[kDelay]), 1e-3f);
 }
