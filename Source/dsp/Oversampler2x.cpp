@@ -44,7 +44,7 @@ VEXIL_ALWAYS_INLINE V AllPassChain(V in, const float (&coef)[3][4], float (&x)[3
 }
 } // namespace
 
-void Oversampler2x::Reset() noexcept
+void Oversampler2x::ClearFilters() noexcept
 {
     std::memset(upX, 0, sizeof upX);
     std::memset(upY, 0, sizeof upY);
@@ -52,6 +52,11 @@ void Oversampler2x::Reset() noexcept
     std::memset(downY, 0, sizeof downY);
     std::memset(upsampled, 0, sizeof upsampled);
     std::memset(toDecimate, 0, sizeof toDecimate);
+}
+
+void Oversampler2x::Reset() noexcept
+{
+    ClearFilters();
     std::memset(history, 0, sizeof history);
     pos = 0;
     stale = false;
@@ -78,12 +83,7 @@ void Oversampler2x::Prime() noexcept
         Reset();
         return;
     }
-    std::memset(upX, 0, sizeof upX);
-    std::memset(upY, 0, sizeof upY);
-    std::memset(downX, 0, sizeof downX);
-    std::memset(downY, 0, sizeof downY);
-    std::memset(upsampled, 0, sizeof upsampled);
-    std::memset(toDecimate, 0, sizeof toDecimate);
+    ClearFilters();
     float l, r;
     for (int n = 1; n <= kHistory; ++n)
     {

@@ -70,6 +70,7 @@ private:
     // Runs the filters over the input history with the stage taken as linear, so that a stage
     // coming into circuit starts from the state it would have had, not from silence.
     void Prime() noexcept;
+    void ClearFilters() noexcept;
 
     void Remember(float inL, float inR) noexcept
     {
