@@ -11,6 +11,7 @@
 namespace
 {
 using vexiltest::BuiltBundle;
+using vexiltest::settle;
 
 bool isOurs(const juce::String& name)
 {
@@ -32,16 +33,6 @@ protected:
         return found;
     }
 
-    // Parameter changes and restored states reach an LV2 plug-in with the next block of audio.
-    static void settle(juce::AudioPluginInstance& instance)
-    {
-        instance.prepareToPlay(48000.0, 512);
-        juce::AudioBuffer<float> block(2, 512);
-        block.clear();
-        juce::MidiBuffer midi;
-        instance.processBlock(block, midi);
-        instance.releaseResources();
-    }
 
     static juce::MemoryBlock save(juce::AudioPluginInstance& instance)
     {

@@ -37,4 +37,16 @@ inline juce::AudioProcessorParameter* parameterNamed(juce::AudioProcessor& insta
     return nullptr;
 }
 
+// Parameter changes and restored states reach an LV2 plug-in with the next block of audio, as in
+// any LV2 host: one silent block delivers them.
+inline void settle(juce::AudioPluginInstance& instance)
+{
+    instance.prepareToPlay(48000.0, 512);
+    juce::AudioBuffer<float> block(2, 512);
+    block.clear();
+    juce::MidiBuffer midi;
+    instance.processBlock(block, midi);
+    instance.releaseResources();
+}
+
 } // namespace vexiltest

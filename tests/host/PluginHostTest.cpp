@@ -10,6 +10,7 @@
 namespace
 {
 using vexiltest::BuiltBundle;
+using vexiltest::settle;
 
 class PluginHostTest : public ::testing::TestWithParam<BuiltBundle>
 {
@@ -29,16 +30,6 @@ protected:
         return instance;
     }
 
-    // Parameter changes reach an LV2 plug-in with the next block of audio, as in any LV2 host.
-    static void settle(juce::AudioPluginInstance& instance)
-    {
-        instance.prepareToPlay(48000.0, 512);
-        juce::AudioBuffer<float> block(2, 512);
-        block.clear();
-        juce::MidiBuffer midi;
-        instance.processBlock(block, midi);
-        instance.releaseResources();
-    }
 
     static juce::AudioProcessorParameter* byName(juce::AudioPluginInstance& instance, const juce::String& name)
     {
